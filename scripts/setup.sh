@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package Zelvani needs to build, run and test.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake ninja-build pkg-config
+    # the shell itself
+    libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libssl-dev
+    nlohmann-json3-dev libbrotli-dev libicu-dev ca-certificates
+    # unit tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # end-to-end tests: a real X server, window queries, input, screenshots, a session bus
+    xvfb xauth x11-utils xdotool imagemagick dbus dbus-x11 python3 python3-dbusmock python3-gi
+    # icon artwork
+    python3-cairo
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update
+    $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
