@@ -1,0 +1,28 @@
+#pragma once
+
+#include "config/app_config.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <expected>
+#include <string>
+
+namespace zelvani::app {
+
+// Window `main` with its one web view. The window owns the web view; the
+// toolkit owns the window once it is shown (it lives until the user closes it).
+struct MainWindow {
+    GtkWindow* window = nullptr;
+    WebKitWebView* webview = nullptr;
+};
+
+// Sets the icon every window of the process gets; must run before the first
+// window is built. Main thread only.
+void install_default_window_icon(const config::WindowIcon& icon);
+
+// Builds and shows window `main` on the engine's default context, loading
+// `start_url`. Main thread only.
+std::expected<MainWindow, std::string> create_main_window(const std::string& start_url);
+
+} // namespace zelvani::app

@@ -1,0 +1,81 @@
+#include "app/run_gtk.h"
+
+#include "app/main_window_gtk.h"
+#include "config/window_settings.h"
+#include "content/asset_table.h"
+#include "content/local_content.h"
+#include "content/local_scheme_gtk.h"
+#include "support/run_on_main.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <string>
+
+namespace zelvani::app {
+
+namespace {
+
+// The start address "index.html" stands for the bare local-content origin,
+// whose empty path serves the start page; anything else is joined to it.
+std::string start_url()
+{
+    const std::string_view address = config::MainWindowSettings::start_address;
+    if (address == "index.html")
+        return std::string(content::local_origin);
+    return std::string(content::local_origin) + "/" + std::string(address);
+}
+
+struct Setup {
+    Application& application;
+    int exit_status = exit_normal;
+};
+
+gboolean on_setup(gpointer data)
+{
+    auto& setup = *static_cast<Setup*>(data);
+    auto window = create_main_window(start_url());
+    if (!window) {
+        std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", window.error().c_str());
+        setup.exit_status = exit_fatal;
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+    }
+    // Closing the only window ends the program.
+    g_signal_connect(window->window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+int run(Application& application)
+{
+    support::mark_main_thread();
+
+    // The toolkit sees a fixed argument list: the shell reads no arguments,
+    // and ones the user gave must not reach toolkit option parsing either.
+    int argc = 1;
+    char program[] = "zelvani";
+    char* argv_storage[] = { program, nullptr };
+    char** argv = argv_storage;
+    GError* error = nullptr;
+    if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
+        std::fprintf(stderr, "Failed to initialize gtk backend!: %s\n",
+                     error ? error->message : "the display could not be opened");
+        if (error)
+            g_error_free(error);
+        return exit_fatal;
+    }
+
+    const auto& config = application.config();
+    install_default_window_icon(config.default_window_icon);
+    content::register_local_scheme(webkit_web_context_get_default(), content::compiled_asset_table(),
+                                   config.security.content_security_policy);
+
+    Setup setup { application };
+    g_idle_add(on_setup, &setup);
+    gtk_main();
+    return setup.exit_status;
+}
+
+} // namespace zelvani::app

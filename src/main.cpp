@@ -1,0 +1,69 @@
+// The shell's entry: assembles the fixed configuration, then hands the
+// application to the toolkit until window `main` is closed.
+
+#include "app/application.h"
+#include "app/run_gtk.h"
+#include "config/app_config.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+namespace {
+
+constexpr std::size_t startup_stack_size = 8 * 1024 * 1024;
+
+struct ConfigTask {
+    std::optional<zelvani::config::AppConfig> config;
+};
+
+void* build_config(void* data)
+{
+    auto& task = *static_cast<ConfigTask*>(data);
+    try {
+        task.config = zelvani::config::build_app_config();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "start-up thread failed: %s\n", error.what());
+    }
+    return nullptr;
+}
+
+// The configuration is assembled on a thread with a generous stack, so that
+// growing it never risks the main thread's stack, which the toolkit needs.
+std::optional<zelvani::config::AppConfig> assemble_config()
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, startup_stack_size);
+    ConfigTask task;
+    pthread_t thread;
+    const int started = pthread_create(&thread, &attributes, build_config, &task);
+    pthread_attr_destroy(&attributes);
+    if (started != 0) {
+        std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(started));
+        return std::nullopt;
+    }
+    pthread_join(thread, nullptr);
+    if (!task.config)
+        std::fprintf(stderr, "the generated configuration failed during creation\n");
+    return std::move(task.config);
+}
+
+} // namespace
+
+int main()
+{
+    try {
+        const auto config = assemble_config();
+        if (!config)
+            return zelvani::app::exit_fatal;
+        zelvani::app::Application application(*config);
+        return zelvani::app::run(application);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "error while running Zelvani: %s\n", error.what());
+        return zelvani::app::exit_fatal;
+    }
+}

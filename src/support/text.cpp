@@ -1,0 +1,109 @@
+#include "support/text.h"
+
+#include <cstdint>
+
+namespace zelvani::support {
+
+namespace {
+
+constexpr std::string_view replacement = "\xef\xbf\xbd";
+
+// Length of the valid UTF-8 sequence at `at`, or the length of its maximal
+// invalid prefix (at least 1) as a negative number.
+long sequence_length(std::string_view bytes, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+    const std::uint8_t lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    std::size_t needed = 0;
+    std::uint8_t lower = 0x80;
+    std::uint8_t upper = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        needed = 1;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        needed = 2;
+        if (lead == 0xe0)
+            lower = 0xa0;
+        if (lead == 0xed)
+            upper = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        needed = 3;
+        if (lead == 0xf0)
+            lower = 0x90;
+        if (lead == 0xf4)
+            upper = 0x8f;
+    } else {
+        return -1;
+    }
+    for (std::size_t i = 1; i <= needed; ++i) {
+        if (at + i >= bytes.size())
+            return -static_cast<long>(i);
+        const std::uint8_t next = byte(at + i);
+        if (next < lower || next > upper)
+            return -static_cast<long>(i);
+        lower = 0x80;
+        upper = 0xbf;
+    }
+    return static_cast<long>(needed + 1);
+}
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string utf8_lossy(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const long length = sequence_length(bytes, at);
+        if (length > 0) {
+            out.append(bytes.substr(at, static_cast<std::size_t>(length)));
+            at += static_cast<std::size_t>(length);
+        } else {
+            out.append(replacement);
+            at += static_cast<std::size_t>(-length);
+        }
+    }
+    return out;
+}
+
+bool is_valid_utf8(std::string_view bytes)
+{
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const long length = sequence_length(bytes, at);
+        if (length < 0)
+            return false;
+        at += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+std::string percent_decode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+} // namespace zelvani::support
