@@ -1,0 +1,19 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "url_error.h"
+
+namespace zelvani::url {
+
+// Parses a host and returns its serialisation: a lower-case ASCII domain,
+// dotted IPv4, bracketed IPv6, or a percent-encoded opaque host (for URLs of
+// non-special schemes, `is_opaque`).
+std::expected<std::string, ParseError> parse_host(std::string_view input, bool is_opaque);
+
+// UTS #46 processing with the URL flags; see idna.cpp.
+std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain);
+
+}  // namespace zelvani::url

@@ -1,0 +1,103 @@
+#include "percent_encoding.h"
+
+#include <array>
+#include <string_view>
+
+namespace zelvani::url {
+namespace {
+
+constexpr std::uint8_t bit(EncodeSet set) { return static_cast<std::uint8_t>(set); }
+
+constexpr void add(std::array<std::uint8_t, 256>& table, std::string_view chars, std::uint8_t bits) {
+    for (char c : chars) {
+        table[static_cast<unsigned char>(c)] |= bits;
+    }
+}
+
+constexpr std::array<std::uint8_t, 256> build_table() {
+    std::array<std::uint8_t, 256> table{};
+    constexpr std::uint8_t all = 0x7F;
+    for (std::size_t i = 0; i < 0x20; ++i) {
+        table[i] = all;
+    }
+    for (std::size_t i = 0x7F; i < 0x100; ++i) {
+        table[i] = all;
+    }
+    // Each set inherits from the previous one; the bit masks say which sets
+    // contain the characters listed.
+    const auto from_fragment = static_cast<std::uint8_t>(all & ~bit(EncodeSet::c0_control));
+    add(table, " \"<>", from_fragment);
+    add(table, "`", bit(EncodeSet::fragment));
+    const auto from_query = static_cast<std::uint8_t>(from_fragment & ~bit(EncodeSet::fragment));
+    add(table, "#", from_query);
+    add(table, "'", bit(EncodeSet::special_query));
+    const auto from_path = static_cast<std::uint8_t>(bit(EncodeSet::path) | bit(EncodeSet::userinfo) |
+                                                     bit(EncodeSet::component));
+    add(table, "?^`{}", from_path);
+    const auto from_userinfo = static_cast<std::uint8_t>(bit(EncodeSet::userinfo) | bit(EncodeSet::component));
+    add(table, "/:;=@[\\]|", from_userinfo);
+    add(table, "$%&+,", bit(EncodeSet::component));
+    return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kEncodeTable = build_table();
+constexpr std::string_view kHexUpper = "0123456789ABCDEF";
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool in_encode_set(unsigned char byte, EncodeSet set) { return (kEncodeTable[byte] & bit(set)) != 0; }
+
+void append_percent_encoded(std::string& out, unsigned char byte, EncodeSet set) {
+    if (in_encode_set(byte, set)) {
+        out += '%';
+        out += kHexUpper[byte >> 4U];
+        out += kHexUpper[byte & 0x0FU];
+    } else {
+        out += static_cast<char>(byte);
+    }
+}
+
+void append_percent_encoded(std::string& out, std::string_view input, EncodeSet set) {
+    for (char c : input) {
+        append_percent_encoded(out, static_cast<unsigned char>(c), set);
+    }
+}
+
+std::string percent_decode(std::string_view input) {
+    std::string out;
+    out.reserve(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (input[i] == '%' && i + 2 < input.size()) {
+            const int hi = hex_value(input[i + 1]);
+            const int lo = hex_value(input[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += input[i];
+    }
+    return out;
+}
+
+bool is_ascii_hex_digit(int c) { return c >= 0 && c < 0x80 && hex_value(static_cast<char>(c)) >= 0; }
+bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_alphanumeric(int c) { return is_ascii_digit(c) || is_ascii_alpha(c); }
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace zelvani::url
