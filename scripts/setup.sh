@@ -12,7 +12,7 @@ packages=(
     # unit tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # end-to-end tests: a real X server, window queries, input, screenshots, a session bus
-    xvfb xauth x11-utils xdotool imagemagick dbus dbus-x11 python3 python3-dbusmock python3-gi
+    xvfb xauth x11-utils python3 python3-xlib python3-dbusmock python3-gi dbus dbus-x11
     # icon artwork
     python3-cairo
 )

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what Zelvani needs, builds everything and runs every test: the
+# unit tests, then the end-to-end tests against the real binary under Xvfb.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$root/build"
+ctest --test-dir "$root/build" --output-on-failure --timeout 900 -j2

@@ -1,0 +1,196 @@
+"""Runs the real shell in a real X server and watches it from outside.
+
+Everything waits for a condition (a window mapped, a pixel drawn, a process
+gone) with a generous deadline instead of sleeping for a fixed time, so the
+tests pass on a loaded machine and finish as soon as the shell is ready.
+"""
+
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+from Xlib import X, Xatom, display as xdisplay, protocol
+
+DEFAULT_TIMEOUT = 60.0
+
+
+def binary():
+    path = os.environ.get("ZELVANI_BINARY")
+    if not path:
+        raise RuntimeError("ZELVANI_BINARY must name the shell executable")
+    return path
+
+
+def wait_for(condition, timeout=DEFAULT_TIMEOUT, interval=0.05, what="condition"):
+    """Polls `condition` until it returns something truthy, which is returned."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+class XServer:
+    """A private Xvfb on a display number the server picks itself."""
+
+    def __init__(self, width=1600, height=1200):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
+            if not ready:
+                self.stop()
+                raise TimeoutError("Xvfb did not report its display")
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                self.stop()
+                raise RuntimeError("Xvfb exited before reporting its display")
+            number += chunk
+        os.close(read_fd)
+        self.name = ":" + number.decode().strip()
+        self.display = xdisplay.Display(self.name)
+
+    def stop(self):
+        if getattr(self, "display", None):
+            self.display.close()
+            self.display = None
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+
+    # -- windows -----------------------------------------------------------
+
+    def top_windows(self):
+        root = self.display.screen().root
+        return root.query_tree().children
+
+    def find_window(self, title):
+        """The mapped top-level window whose title is `title`, or None."""
+        for window in self.top_windows():
+            try:
+                attributes = window.get_attributes()
+                name = window.get_full_text_property(self.display.intern_atom("_NET_WM_NAME"))
+                if name is None:
+                    name = window.get_wm_name()
+            except Exception:  # the window went away while we looked
+                continue
+            if attributes.map_state == X.IsViewable and name == title:
+                return window
+        return None
+
+    def wait_for_window(self, title, timeout=DEFAULT_TIMEOUT):
+        return wait_for(lambda: self.find_window(title), timeout, what=f"window {title!r}")
+
+    def property(self, window, name, kind=X.AnyPropertyType):
+        value = window.get_full_property(self.display.intern_atom(name), kind)
+        return None if value is None else value.value
+
+    def close(self, window):
+        """Asks the window to close, as a window manager's close button does."""
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(
+            window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event, event_mask=X.NoEventMask)
+        self.display.flush()
+
+    # -- pixels ------------------------------------------------------------
+
+    def screenshot(self, window):
+        """The window's pixels as a function (x, y) -> (r, g, b)."""
+        geometry = window.get_geometry()
+        image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+        data = image.data
+        width = geometry.width
+
+        def pixel(x, y):
+            offset = (y * width + x) * 4
+            blue, green, red = data[offset], data[offset + 1], data[offset + 2]
+            return red, green, blue
+
+        pixel.width = geometry.width
+        pixel.height = geometry.height
+        return pixel
+
+    def save_png(self, window, path):
+        """Writes the window's pixels to a PNG file (for documentation)."""
+        import struct
+        import zlib
+        pixel = self.screenshot(window)
+        rows = bytearray()
+        for y in range(pixel.height):
+            rows.append(0)
+            for x in range(pixel.width):
+                rows.extend(pixel(x, y))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+        header = struct.pack(">IIBBBBB", pixel.width, pixel.height, 8, 2, 0, 0, 0)
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+                      + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def close_to(colour, want, tolerance=6):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, want))
+
+
+class Shell:
+    """One run of the shell executable."""
+
+    def __init__(self, env, args=()):
+        self.stderr = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([binary(), *args], env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=self.stderr)
+
+    def wait(self, timeout=DEFAULT_TIMEOUT):
+        return self.process.wait(timeout=timeout)
+
+    def error_output(self):
+        self.stderr.seek(0)
+        return self.stderr.read().decode(errors="replace")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.stderr.close()
+
+
+def base_environment(display_name=None):
+    """A minimal environment: nothing of the developer's desktop leaks in."""
+    env = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "HOME": tempfile.mkdtemp(prefix="zelvani-home-"),
+        "LANG": "C.UTF-8",
+        # A fresh, empty runtime directory keeps the shell off the developer's session bus.
+        "XDG_RUNTIME_DIR": tempfile.mkdtemp(prefix="zelvani-run-"),
+        "NO_AT_BRIDGE": "1",
+        "GDK_BACKEND": "x11",
+    }
+    if display_name:
+        env["DISPLAY"] = display_name
+    return env
+
+
+def remove_tree(path):
+    shutil.rmtree(path, ignore_errors=True)
