@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -57,11 +58,16 @@ std::optional<zelvani::config::AppConfig> assemble_config()
 int main()
 {
     try {
-        const auto config = assemble_config();
+        static const auto config = assemble_config();
         if (!config)
             return zelvani::app::exit_fatal;
-        zelvani::app::Application application(*config);
-        return zelvani::app::run(application);
+        // The application outlives the event loop on purpose: tasks still in
+        // flight (a server check waiting on a slow network) may hold on to it,
+        // and the process ends here without unwinding under their feet.
+        static zelvani::app::Application application(*config);
+        const int status = zelvani::app::run(application);
+        std::fflush(nullptr);
+        std::_Exit(status);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error while running Zelvani: %s\n", error.what());
         return zelvani::app::exit_fatal;
