@@ -1,0 +1,77 @@
+#include "bridge/headers.h"
+
+#include <cstdint>
+
+namespace zelvani::bridge {
+
+namespace {
+
+char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+bool header_names_equal(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ascii_lower(a[i]) != ascii_lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::string_view> Headers::find(std::string_view name) const
+{
+    for (const auto& [key, value] : m_entries) {
+        if (header_names_equal(key, name))
+            return value;
+    }
+    return std::nullopt;
+}
+
+bool is_printable_header_value(std::string_view value)
+{
+    for (char c : value) {
+        if (!((c >= 0x20 && c <= 0x7e) || c == '\t'))
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> parse_decimal_u32(std::string_view text)
+{
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > UINT32_MAX)
+            return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::string header_words(std::string_view name)
+{
+    std::string out;
+    bool first_word = true;
+    for (char c : name) {
+        if (c == '-') {
+            out += ' ';
+            first_word = false;
+        } else {
+            out += first_word ? c : ascii_lower(c);
+        }
+    }
+    return out;
+}
+
+} // namespace zelvani::bridge

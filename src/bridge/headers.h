@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zelvani::bridge {
+
+// Request headers in the order they came. HTTP header names are
+// case-insensitive, so lookups are too; the first of repeated names wins.
+class Headers {
+public:
+    using Entry = std::pair<std::string, std::string>;
+
+    Headers() = default;
+    Headers(std::initializer_list<Entry> entries) : m_entries(entries) {}
+    explicit Headers(std::vector<Entry> entries) : m_entries(std::move(entries)) {}
+
+    void append(std::string name, std::string value) { m_entries.emplace_back(std::move(name), std::move(value)); }
+    std::optional<std::string_view> find(std::string_view name) const;
+    const std::vector<Entry>& entries() const { return m_entries; }
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+bool header_names_equal(std::string_view a, std::string_view b);
+
+// A header value as text: every byte visible ASCII, space or tab.
+bool is_printable_header_value(std::string_view value);
+
+// A decimal unsigned 32-bit number with an optional leading "+", as the
+// callback and error headers carry them; nothing else (no "-", no spaces).
+std::optional<std::uint32_t> parse_decimal_u32(std::string_view text);
+
+// "Zelvani-Invoke-Key" becomes "Zelvani invoke key": how the fault texts
+// name a header.
+std::string header_words(std::string_view name);
+
+} // namespace zelvani::bridge

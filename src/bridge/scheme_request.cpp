@@ -1,0 +1,193 @@
+#include "bridge/scheme_request.h"
+
+#include "bridge/media_type.h"
+#include "bridge/names.h"
+#include "support/text.h"
+
+#include <expected>
+
+namespace zelvani::bridge {
+
+namespace {
+
+constexpr std::string_view content_type_header = "Content-Type";
+constexpr std::string_view octet_stream = "application/octet-stream";
+constexpr std::string_view application_json = "application/json";
+
+void add_cors_headers(SchemeAnswer& answer)
+{
+    answer.headers.emplace_back("Access-Control-Allow-Origin", "*");
+    answer.headers.emplace_back("Access-Control-Expose-Headers", std::string(names::response_status_header));
+}
+
+using Fault = std::string;
+
+std::expected<std::string, Fault> media_type_of(const Headers& headers)
+{
+    const auto value = headers.find(content_type_header);
+    // A type that cannot be read as text says nothing; treat it like no type.
+    if (!value || !is_printable_header_value(*value))
+        return std::string(octet_stream);
+    auto media_type = parse_media_type(*value);
+    if (!media_type)
+        return std::unexpected("unknown content type");
+    return std::move(*media_type);
+}
+
+std::expected<std::string_view, Fault> text_header(const Headers& headers, std::string_view name)
+{
+    const auto value = headers.find(name);
+    if (!value)
+        return std::unexpected("missing " + std::string(name) + " header");
+    if (!is_printable_header_value(*value))
+        return std::unexpected(header_words(name) + " header value must be a string");
+    return *value;
+}
+
+std::expected<url::Url, Fault> origin_of(const Headers& headers)
+{
+    const auto value = headers.find("Origin");
+    if (!value)
+        return std::unexpected("missing Origin header");
+    if (!is_printable_header_value(*value))
+        return std::unexpected("Origin header value must be a string");
+    auto parsed = url::Url::parse(*value);
+    if (!parsed)
+        return std::unexpected("Origin header is not a valid URL");
+    return std::move(*parsed);
+}
+
+std::expected<std::uint32_t, Fault> id_header(const Headers& headers, std::string_view name)
+{
+    auto text = text_header(headers, name);
+    if (!text)
+        return std::unexpected(std::move(text.error()));
+    const auto id = parse_decimal_u32(*text);
+    if (!id)
+        return std::unexpected(header_words(name) + " header value must be a numeric string");
+    return *id;
+}
+
+std::expected<InvokeBody, Fault> body_of(std::string_view media_type, const std::string& body)
+{
+    if (media_type == octet_stream)
+        return InvokeBody(RawBytes { body });
+    if (media_type == application_json) {
+        if (body.empty())
+            return InvokeBody(nlohmann::json::object());
+        try {
+            return InvokeBody(nlohmann::json::parse(body));
+        } catch (const nlohmann::json::exception& error) {
+            return std::unexpected(error.what());
+        }
+    }
+    return std::unexpected("content type " + std::string(media_type) + " is not implemented");
+}
+
+// Steps that can fail once the method and web view are settled, in the order
+// the faults are reported.
+std::expected<InvokeRequest, Fault> read_invoke_request(const SchemeRequest& request)
+{
+    const Headers& headers = request.headers;
+    auto media_type = media_type_of(headers);
+    if (!media_type)
+        return std::unexpected(std::move(media_type.error()));
+    auto key = text_header(headers, names::invoke_key_header);
+    if (!key)
+        return std::unexpected(std::move(key.error()));
+    auto origin = origin_of(headers);
+    if (!origin)
+        return std::unexpected(std::move(origin.error()));
+    auto callback = id_header(headers, names::callback_header);
+    if (!callback)
+        return std::unexpected(std::move(callback.error()));
+    auto error = id_header(headers, names::error_header);
+    if (!error)
+        return std::unexpected(std::move(error.error()));
+    auto body = body_of(*media_type, request.body);
+    if (!body)
+        return std::unexpected(std::move(body.error()));
+    return InvokeRequest {
+        .command = command_from_uri(request.uri),
+        .callback = *callback,
+        .error = *error,
+        .origin = std::move(*origin),
+        .body = std::move(*body),
+        .headers = headers,
+        .invoke_key = std::string(*key),
+    };
+}
+
+} // namespace
+
+std::string command_from_uri(std::string_view uri)
+{
+    std::string_view path = uri;
+    if (const std::size_t scheme_end = uri.find("://"); scheme_end != std::string_view::npos) {
+        const std::size_t path_begin = uri.find('/', scheme_end + 3);
+        path = path_begin == std::string_view::npos ? std::string_view() : uri.substr(path_begin);
+    }
+    if (const std::size_t end = path.find_first_of("?#"); end != std::string_view::npos)
+        path = path.substr(0, end);
+    if (path.starts_with('/'))
+        path.remove_prefix(1);
+    return support::utf8_lossy(support::percent_decode(path));
+}
+
+SchemeOutcome parse_scheme_request(const SchemeRequest& request, WebViewPresence web_view)
+{
+    if (request.method == "OPTIONS") {
+        SchemeAnswer answer;
+        answer.headers.emplace_back("Access-Control-Allow-Headers", "*");
+        add_cors_headers(answer);
+        return answer;
+    }
+    if (request.method != "POST")
+        return scheme_fault(405, "only POST and OPTIONS are allowed");
+    switch (web_view) {
+    case WebViewPresence::Present:
+        break;
+    case WebViewPresence::Gone:
+        return scheme_fault(500, "failed to acquire webview reference");
+    }
+    auto invoke = read_invoke_request(request);
+    if (!invoke)
+        return scheme_fault(500, std::move(invoke.error()));
+    return std::move(*invoke);
+}
+
+SchemeAnswer scheme_answer(const InvokeResponse& response)
+{
+    struct Visitor {
+        SchemeAnswer operator()(const InvokeSuccessJson& ok) const
+        {
+            return { 200, { { std::string(content_type_header), std::string(application_json) },
+                            { std::string(names::response_status_header), "ok" } },
+                     ok.json.text() };
+        }
+        SchemeAnswer operator()(const InvokeSuccessRaw& ok) const
+        {
+            return { 200, { { std::string(content_type_header), std::string(octet_stream) },
+                            { std::string(names::response_status_header), "ok" } },
+                     ok.raw.bytes };
+        }
+        SchemeAnswer operator()(const InvokeError& error) const
+        {
+            return { 200, { { std::string(content_type_header), std::string(application_json) },
+                            { std::string(names::response_status_header), "error" } },
+                     dump_json(error.value) };
+        }
+    };
+    SchemeAnswer answer = std::visit(Visitor {}, response);
+    add_cors_headers(answer);
+    return answer;
+}
+
+SchemeAnswer scheme_fault(int status, std::string text)
+{
+    SchemeAnswer answer { status, { { std::string(content_type_header), "text/plain" } }, std::move(text) };
+    add_cors_headers(answer);
+    return answer;
+}
+
+} // namespace zelvani::bridge
