@@ -23,7 +23,8 @@ void install_default_window_icon(const config::WindowIcon& icon)
     gtk_window_set_default_icon(pixbuf.get());
 }
 
-std::expected<MainWindow, std::string> create_main_window(const std::string& start_url)
+std::expected<MainWindow, std::string> create_main_window(const std::string& start_url,
+                                                          const std::function<void(WebKitWebView*)>& prepare)
 {
     support::assert_main_thread();
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -41,6 +42,7 @@ std::expected<MainWindow, std::string> create_main_window(const std::string& sta
     // cookie file or private mode of our own.
     GtkWidget* webview = webkit_web_view_new();
     gtk_container_add(GTK_CONTAINER(window), webview);
+    prepare(WEBKIT_WEB_VIEW(webview));
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(webview), start_url.c_str());
 
     gtk_widget_show_all(window);

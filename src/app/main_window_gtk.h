@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <expected>
+#include <functional>
 #include <string>
 
 namespace zelvani::app {
@@ -21,8 +22,10 @@ struct MainWindow {
 // window is built. Main thread only.
 void install_default_window_icon(const config::WindowIcon& icon);
 
-// Builds and shows window `main` on the engine's default context, loading
-// `start_url`. Main thread only.
-std::expected<MainWindow, std::string> create_main_window(const std::string& start_url);
+// Builds and shows window `main` on the engine's default context. `prepare`
+// runs on the new web view before it loads anything (policies, handlers,
+// scripts), then the view loads `start_url`. Main thread only.
+std::expected<MainWindow, std::string> create_main_window(const std::string& start_url,
+                                                          const std::function<void(WebKitWebView*)>& prepare);
 
 } // namespace zelvani::app

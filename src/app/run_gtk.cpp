@@ -1,6 +1,7 @@
 #include "app/run_gtk.h"
 
 #include "app/main_window_gtk.h"
+#include "app/navigation_gtk.h"
 #include "config/window_settings.h"
 #include "content/asset_table.h"
 #include "content/local_content.h"
@@ -34,7 +35,9 @@ struct Setup {
 gboolean on_setup(gpointer data)
 {
     auto& setup = *static_cast<Setup*>(data);
-    auto window = create_main_window(start_url());
+    auto window = create_main_window(start_url(), [&](WebKitWebView* webview) {
+        attach_navigation_policy(webview, setup.application);
+    });
     if (!window) {
         std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", window.error().c_str());
         setup.exit_status = exit_fatal;

@@ -1,0 +1,36 @@
+#include "app/navigation_policy.h"
+
+#include "content/local_content.h"
+
+namespace zelvani::app {
+
+namespace {
+
+bool is_always_local_scheme(std::string_view scheme)
+{
+    return scheme == content::local_scheme || scheme == "about" || scheme == "data" || scheme == "blob";
+}
+
+bool is_external_scheme(std::string_view scheme)
+{
+    return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
+}
+
+} // namespace
+
+NavigationAction decide_navigation(const url::Url& target, const Allowed& allowed)
+{
+    if (is_always_local_scheme(target.scheme()))
+        return NavigationAction::Allow;
+    if (target.has_host() && target.hostname() == local_content_host)
+        return NavigationAction::Allow;
+    // An opaque origin serialises as "null" but equals no other origin, so it
+    // can never be on the list, whatever the list holds.
+    if (const std::string origin = target.origin(); origin != "null" && allowed.contains(origin))
+        return NavigationAction::Allow;
+    if (is_external_scheme(target.scheme()))
+        return NavigationAction::OpenExternally;
+    return NavigationAction::Refuse;
+}
+
+} // namespace zelvani::app
