@@ -631,9 +631,9 @@ Parser::Step Parser::query(int c) {
 }  // namespace
 
 std::expected<void, ParseError> basic_parse(std::string_view input, const Url* base, UrlRecord& url,
-                                            std::optional<ParserState> state_override) {
+                                            std::optional<ParserState> state_override, bool whole_input) {
     std::string storage;
-    input = clean_input(input, !state_override, storage);
+    input = clean_input(input, whole_input && !state_override, storage);
     return Parser(input, base, url, state_override).run();
 }
 

@@ -62,8 +62,10 @@ std::uint16_t default_port(std::string_view scheme);
 
 // Runs the URL state machine over `input`. With a state override, `url` is
 // an existing record that is modified in place (as the URL setters and the
-// pattern canonicalisers do); without one, `url` must be a fresh record.
+// pattern canonicalisers do). Surrounding C0 controls and spaces are only
+// stripped when parsing a whole URL string from scratch (`whole_input`).
 std::expected<void, ParseError> basic_parse(std::string_view input, const Url* base, UrlRecord& url,
-                                            std::optional<ParserState> state_override = std::nullopt);
+                                            std::optional<ParserState> state_override = std::nullopt,
+                                            bool whole_input = true);
 
 }  // namespace zelvani::url
