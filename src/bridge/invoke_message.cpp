@@ -1,0 +1,135 @@
+#include "bridge/invoke_message.h"
+
+#include "bridge/names.h"
+
+#include <limits>
+
+namespace zelvani::bridge {
+
+namespace {
+
+using nlohmann::json;
+
+std::string backquoted(std::string_view text) { return "`" + std::string(text) + "`"; }
+
+std::string missing(std::string_view field) { return "missing field " + backquoted(field); }
+
+std::string wrong_type(std::string_view field, std::string_view expected)
+{
+    return "invalid type for field " + backquoted(field) + ": expected " + std::string(expected);
+}
+
+std::expected<std::string, std::string> string_field(const json& message, std::string_view field)
+{
+    const auto found = message.find(field);
+    if (found == message.end())
+        return std::unexpected(missing(field));
+    if (!found->is_string())
+        return std::unexpected(wrong_type(field, "a string"));
+    return found->get<std::string>();
+}
+
+std::expected<std::uint32_t, std::string> id_field(const json& message, std::string_view field)
+{
+    const auto found = message.find(field);
+    if (found == message.end())
+        return std::unexpected(missing(field));
+    // Integers only: the page sends ids drawn as 32-bit unsigned values,
+    // and anything else (fractions, negatives, huge numbers) is no id of ours.
+    if (!found->is_number_unsigned() || found->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
+        return std::unexpected(wrong_type(field, "an unsigned 32-bit integer"));
+    return static_cast<std::uint32_t>(found->get<std::uint64_t>());
+}
+
+std::expected<void, std::string> read_options(const json& message, InvokeMessage& out)
+{
+    const auto options = message.find("options");
+    if (options == message.end() || options->is_null())
+        return {};
+    if (!options->is_object())
+        return std::unexpected(wrong_type("options", "an object or null"));
+
+    if (const auto blocked = options->find("customProtocolIpcBlocked"); blocked != options->end()) {
+        if (!blocked->is_boolean())
+            return std::unexpected(wrong_type("customProtocolIpcBlocked", "a boolean"));
+        out.custom_protocol_blocked = blocked->get<bool>();
+    }
+    const auto headers = options->find("headers");
+    if (headers == options->end() || headers->is_null())
+        return {};
+    if (!headers->is_object())
+        return std::unexpected(wrong_type("headers", "an object of strings"));
+    for (const auto& [name, value] : headers->items()) {
+        if (!value.is_string())
+            return std::unexpected(wrong_type("headers", "an object of strings"));
+        const auto& text = value.get_ref<const std::string&>();
+        if (!is_valid_header_name(name) || !is_valid_header_value(text))
+            return std::unexpected("invalid header " + backquoted(name) + " " + backquoted(text));
+        out.headers.append(name, text);
+    }
+    return {};
+}
+
+} // namespace
+
+bool is_valid_header_name(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name) {
+        const bool token = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+        if (!token)
+            return false;
+    }
+    return true;
+}
+
+bool is_valid_header_value(std::string_view value)
+{
+    for (char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+std::expected<InvokeMessage, std::string> parse_invoke_message(std::string_view text)
+{
+    json message;
+    try {
+        message = json::parse(text);
+    } catch (const json::exception& error) {
+        return std::unexpected(error.what());
+    }
+    if (!message.is_object())
+        return std::unexpected("invalid type: expected an invoke message object");
+
+    InvokeMessage out;
+    auto command = string_field(message, "cmd");
+    if (!command)
+        return std::unexpected(command.error());
+    out.command = std::move(*command);
+    auto callback = id_field(message, "callback");
+    if (!callback)
+        return std::unexpected(callback.error());
+    out.callback = *callback;
+    auto error = id_field(message, "error");
+    if (!error)
+        return std::unexpected(error.error());
+    out.error = *error;
+    if (auto options = read_options(message, out); !options)
+        return std::unexpected(options.error());
+    const auto payload = message.find("payload");
+    if (payload == message.end())
+        return std::unexpected(missing("payload"));
+    out.payload = *payload;
+    auto key = string_field(message, names::invoke_key_field);
+    if (!key)
+        return std::unexpected(key.error());
+    out.invoke_key = std::move(*key);
+    return out;
+}
+
+} // namespace zelvani::bridge
