@@ -32,7 +32,7 @@ std::optional<std::string> run_case(const json& entry) {
     }
     const auto input = entry["input"].get<std::string>();
     const auto url = Url::parse(input, base ? &*base : nullptr);
-    if (entry.value("failure", false)) {
+    if ((entry.contains("failure") && entry["failure"] == true)) {
         if (url) {
             return "expected failure, got " + std::string(url->href());
         }

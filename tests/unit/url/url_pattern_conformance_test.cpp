@@ -94,13 +94,13 @@ std::expected<UrlPattern, std::string> construct(const json& args) {
     if (args.size() >= 3) {
         base = args[1].is_string() ? args[1].get<std::string>() : std::string("[object Object]");
         if (args[2].is_object()) {
-            options.ignore_case = args[2].value("ignoreCase", false);
+            options.ignore_case = args[2].contains("ignoreCase") && args[2]["ignoreCase"] == true;
         }
     } else if (args.size() == 2) {
         if (args[1].is_string()) {
             base = args[1].get<std::string>();
         } else {
-            options.ignore_case = args[1].value("ignoreCase", false);
+            options.ignore_case = args[1].contains("ignoreCase") && args[1]["ignoreCase"] == true;
         }
     }
     if (args[0].is_string()) {
