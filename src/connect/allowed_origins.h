@@ -1,0 +1,18 @@
+#pragma once
+
+#include "url/url.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelvani::connect {
+
+// The origins window `main` may show after a connect: the application
+// address's origin first, then the sign-in issuer's origin when the issuer
+// parses as an https URL. Any other issuer is dropped without notice, since
+// the server's document is not ours to validate. The list is not
+// deduplicated: an issuer on the application's own origin appears twice.
+std::vector<std::string> allowed_origins(const url::Url& app_address, const std::optional<std::string>& issuer);
+
+} // namespace zelvani::connect

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "url/url.h"
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace zelvani::connect {
+
+// Why a server check failed. The page only ever learns "offline"; the kind
+// and detail exist so tests and debugging can tell the causes apart.
+enum class CheckFailureKind {
+    UnusableAddress,   // not an http(s) address, or the client could not be set up for it
+    Transport,         // name resolution, connection, TLS, certificate or read failure
+    DeadlinePassed,
+    ErrorStatus,       // a final status of 400 or above
+    TooManyRedirects,
+    BadRedirect,       // a Location that does not resolve to an http(s) address
+    BodyTooLarge,
+};
+
+struct CheckFailure {
+    CheckFailureKind kind;
+    std::string detail;
+};
+
+// The one text every failed check becomes for the page.
+inline constexpr std::string_view offline_text = "offline";
+
+// A hostile or broken server can hold a check no longer than this, and make
+// it keep no more than this much of a (decoded) body in memory.
+inline constexpr std::chrono::milliseconds check_deadline{10'000};
+inline constexpr std::size_t max_body_bytes = 10 * 1024 * 1024;
+// Redirects followed before the next 3xx fails the check.
+inline constexpr int max_redirects = 4;
+
+// GETs `address` and returns its body, decoded from UTF-8 with U+FFFD for
+// invalid sequences. Each call builds its own client: no connection, cookie
+// or cache survives it. Blocks for up to the deadline (plus, as curl counts
+// it, nothing more: name resolution is inside the deadline too).
+//
+// Thread-safe; call it from a worker thread, never from the main loop.
+// Trusts only the compiled-in public web roots.
+std::expected<std::string, CheckFailure> check_server(const url::Url& address);
+
+// The same, trusting only the PEM certificates in `trust_roots_pem`. Tests use
+// this to trust a throw-away authority; the shell uses the overload above.
+std::expected<std::string, CheckFailure> check_server(const url::Url& address, std::string_view trust_roots_pem);
+
+} // namespace zelvani::connect
