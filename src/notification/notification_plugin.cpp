@@ -1,0 +1,230 @@
+#include "notification/notification_plugin.h"
+
+#include "notification/command_args.h"
+#include "notification/record_json.h"
+#include "support/os_random.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zelvani::notification {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// The record id only travels in action events, so a failing random source
+// is not worth refusing a notification for; the id is then 0.
+std::int32_t random_record_id()
+{
+    const std::uint64_t bits = support::random_u64().value_or(0);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+}
+
+bool is_int32(const Json& value)
+{
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+    if (!value.is_number_integer())
+        return false;
+    const auto n = value.get<std::int64_t>();
+    return n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max();
+}
+
+} // namespace
+
+struct NotificationPlugin::PageCommand {
+    std::string_view name;
+    Reply (NotificationPlugin::*run)(const Json& args);
+};
+
+// The page commands this desktop handles. Anything else ("get_active",
+// "cancel", the channel commands, ...) is deliberately absent.
+const NotificationPlugin::PageCommand NotificationPlugin::kPageCommands[] = {
+    { "notify", &NotificationPlugin::notify_command },
+    { "is_permission_granted", &NotificationPlugin::is_permission_granted_command },
+    { "request_permission", &NotificationPlugin::request_permission_command },
+    { "register_action_types", &NotificationPlugin::register_action_types_command },
+    { "remove_active", &NotificationPlugin::remove_active_command },
+    { "register_listener", &NotificationPlugin::register_listener_command },
+    { "remove_listener", &NotificationPlugin::remove_listener_command },
+};
+
+NotificationPlugin::NotificationPlugin(NotifierIdentity identity, Spawner spawn, DesktopBus bus)
+    : m_identity(std::move(identity))
+    , m_spawn(std::move(spawn))
+    , m_bus(std::move(bus))
+{
+}
+
+NotificationRecord NotificationPlugin::create() const
+{
+    NotificationRecord record;
+    record.id = random_record_id();
+    return record;
+}
+
+std::expected<void, std::string> NotificationPlugin::show(const NotificationRecord& record) const
+{
+    // The action path (actions plus listening for ActionInvoked) is only
+    // taken while a page listens for "actionPerformed", which no page of
+    // this application may do; it is not built, so every record takes the
+    // plain path.
+    m_spawn([call = compose_notify_call(record, m_identity), notify = m_bus.notify] {
+        try {
+            notify(call);
+        } catch (...) {
+            // Delivery is best effort and silent; nothing may escape into
+            // the worker pool's C callback.
+        }
+    });
+    return {};
+}
+
+std::optional<std::expected<Json, std::string>> NotificationPlugin::handle_page_command(std::string_view command,
+                                                                                       const Json& args)
+{
+    for (const auto& entry : kPageCommands) {
+        if (entry.name == command)
+            return (this->*entry.run)(args);
+    }
+    return std::nullopt;
+}
+
+std::vector<PageListener> NotificationPlugin::listeners() const
+{
+    std::lock_guard lock(m_listeners_lock);
+    return m_listeners;
+}
+
+std::optional<std::vector<Json>> NotificationPlugin::actions_of(std::string_view action_type_id) const
+{
+    std::lock_guard lock(m_action_types_lock);
+    auto it = m_action_types.find(action_type_id);
+    if (it == m_action_types.end())
+        return std::nullopt;
+    return it->second;
+}
+
+NotificationPlugin::Reply NotificationPlugin::notify_command(const Json& args)
+{
+    // Unlike the application command `notify`, no foreground rule and no
+    // cutting: the page gets exactly the record it asked for.
+    auto options = args::required(args, "notify", "options");
+    if (!options)
+        return std::unexpected(options.error());
+    auto record = record_from_json(**options, random_record_id());
+    if (!record)
+        return std::unexpected(args::invalid("notify", "options", record.error()));
+    if (auto shown = show(*record); !shown)
+        return std::unexpected(shown.error());
+    return Json(nullptr);
+}
+
+NotificationPlugin::Reply NotificationPlugin::is_permission_granted_command(const Json&)
+{
+    // This desktop has no per-application notification permission to ask.
+    return Json(true);
+}
+
+NotificationPlugin::Reply NotificationPlugin::request_permission_command(const Json&)
+{
+    return Json("granted");
+}
+
+NotificationPlugin::Reply NotificationPlugin::register_action_types_command(const Json& args)
+{
+    constexpr std::string_view command = "register_action_types";
+    auto types = args::required(args, command, "types");
+    if (!types)
+        return std::unexpected(types.error());
+    const auto shape_error = [&] {
+        return std::unexpected(args::invalid(command, "types",
+                                             "expected a list of action types, each an object with a string \"id\" "
+                                             "and a list of objects \"actions\""));
+    };
+    if (!(*types)->is_array())
+        return shape_error();
+
+    // Check every entry before storing any, so a bad list changes nothing.
+    std::vector<std::pair<std::string, std::vector<Json>>> parsed;
+    for (const Json& type : **types) {
+        if (!type.is_object() || !type.contains("id") || !type["id"].is_string() || !type.contains("actions")
+            || !type["actions"].is_array())
+            return shape_error();
+        const Json& actions = type["actions"];
+        if (!std::ranges::all_of(actions, [](const Json& a) { return a.is_object(); }))
+            return shape_error();
+        parsed.emplace_back(type["id"].get<std::string>(), actions.get<std::vector<Json>>());
+    }
+
+    std::lock_guard lock(m_action_types_lock);
+    for (auto& [id, actions] : parsed)
+        m_action_types.insert_or_assign(std::move(id), std::move(actions));
+    return Json(nullptr);
+}
+
+NotificationPlugin::Reply NotificationPlugin::remove_active_command(const Json& args)
+{
+    constexpr std::string_view command = "remove_active";
+    auto notifications = args::required(args, command, "notifications");
+    if (!notifications)
+        return std::unexpected(notifications.error());
+    const auto shape_error = [&] {
+        return std::unexpected(args::invalid(command, "notifications",
+                                             "expected a list of objects with a 32-bit integer \"id\""));
+    };
+    if (!(*notifications)->is_array())
+        return shape_error();
+
+    std::vector<std::uint32_t> ids;
+    for (const Json& entry : **notifications) {
+        if (!entry.is_object() || !entry.contains("id") || !is_int32(entry["id"]))
+            return shape_error();
+        // Record ids are signed; the server's are unsigned. The bits go as
+        // they are.
+        ids.push_back(static_cast<std::uint32_t>(static_cast<std::int32_t>(entry["id"].get<std::int64_t>())));
+    }
+    if (!ids.empty()) {
+        m_spawn([ids = std::move(ids), close = m_bus.close] {
+            try {
+                close(ids);
+            } catch (...) {
+                // Best effort and silent, as delivery is.
+            }
+        });
+    }
+    return Json(nullptr);
+}
+
+NotificationPlugin::Reply NotificationPlugin::register_listener_command(const Json& args)
+{
+    constexpr std::string_view command = "register_listener";
+    auto event = args::text(args, command, "event");
+    if (!event)
+        return std::unexpected(event.error());
+    auto channel = args::channel(args, command, "handler");
+    if (!channel)
+        return std::unexpected(channel.error());
+
+    std::lock_guard lock(m_listeners_lock);
+    m_listeners.push_back(PageListener { std::move(*event), *channel });
+    return Json(nullptr);
+}
+
+NotificationPlugin::Reply NotificationPlugin::remove_listener_command(const Json& args)
+{
+    constexpr std::string_view command = "remove_listener";
+    auto event = args::text(args, command, "event");
+    if (!event)
+        return std::unexpected(event.error());
+    auto channel_id = args::uint32(args, command, "channelId");
+    if (!channel_id)
+        return std::unexpected(channel_id.error());
+
+    std::lock_guard lock(m_listeners_lock);
+    std::erase(m_listeners, PageListener { *event, *channel_id });
+    return Json(nullptr);
+}
+
+} // namespace zelvani::notification
