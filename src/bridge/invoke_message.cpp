@@ -10,6 +10,16 @@ namespace {
 
 using nlohmann::json;
 
+// Whole numbers only, whichever way the reader stored them.
+bool is_u32(const json& value)
+{
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
+    if (value.is_number_integer())
+        return value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= std::numeric_limits<std::uint32_t>::max();
+    return false;
+}
+
 std::string backquoted(std::string_view text) { return "`" + std::string(text) + "`"; }
 
 std::string missing(std::string_view field) { return "missing field " + backquoted(field); }
@@ -36,7 +46,7 @@ std::expected<std::uint32_t, std::string> id_field(const json& message, std::str
         return std::unexpected(missing(field));
     // Integers only: the page sends ids drawn as 32-bit unsigned values,
     // and anything else (fractions, negatives, huge numbers) is no id of ours.
-    if (!found->is_number_unsigned() || found->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
+    if (!is_u32(*found))
         return std::unexpected(wrong_type(field, "an unsigned 32-bit integer"));
     return static_cast<std::uint32_t>(found->get<std::uint64_t>());
 }

@@ -1,0 +1,132 @@
+#include "bridge/command_args.h"
+
+#include "bridge/headers.h"
+#include "bridge/names.h"
+
+#include <limits>
+
+namespace zelvani::bridge {
+
+namespace {
+
+using nlohmann::json;
+
+// Whole numbers only, whichever way the reader stored them.
+bool is_u32(const json& value)
+{
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
+    if (value.is_number_integer())
+        return value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= std::numeric_limits<std::uint32_t>::max();
+    return false;
+}
+
+std::string backquoted(std::string_view text) { return "`" + std::string(text) + "`"; }
+
+std::string invalid_type(const json& value, std::string_view expected)
+{
+    return "invalid type: " + std::string(value.type_name()) + " " + backquoted(dump_json(value)) + ", expected "
+        + std::string(expected);
+}
+
+} // namespace
+
+std::string CommandArgs::invalid(std::string_view key, std::string_view reason) const
+{
+    return "invalid args " + backquoted(key) + " for command " + backquoted(m_command) + ": " + std::string(reason);
+}
+
+std::expected<const json*, std::string> CommandArgs::lookup(std::string_view key, bool required) const
+{
+    const json* body = std::get_if<json>(&m_body);
+    if (!body)
+        return std::unexpected("command " + m_command + " expected a value for key " + std::string(key)
+                               + " but the IPC call used a bytes payload");
+    const auto found = body->is_object() ? body->find(key) : body->end();
+    if (found == body->end()) {
+        if (!required)
+            return nullptr;
+        return std::unexpected(invalid(key, "command " + m_command + " missing required key " + std::string(key)));
+    }
+    return &*found;
+}
+
+std::expected<json, std::string> CommandArgs::value(std::string_view key) const
+{
+    auto found = lookup(key, true);
+    if (!found)
+        return std::unexpected(found.error());
+    return **found;
+}
+
+std::expected<std::string, std::string> CommandArgs::string(std::string_view key) const
+{
+    auto found = lookup(key, true);
+    if (!found)
+        return std::unexpected(found.error());
+    if (!(*found)->is_string())
+        return std::unexpected(invalid(key, invalid_type(**found, "a string")));
+    return (*found)->get<std::string>();
+}
+
+std::expected<bool, std::string> CommandArgs::boolean(std::string_view key) const
+{
+    auto found = lookup(key, true);
+    if (!found)
+        return std::unexpected(found.error());
+    if (!(*found)->is_boolean())
+        return std::unexpected(invalid(key, invalid_type(**found, "a boolean")));
+    return (*found)->get<bool>();
+}
+
+std::expected<std::uint32_t, std::string> CommandArgs::u32(std::string_view key) const
+{
+    auto found = lookup(key, true);
+    if (!found)
+        return std::unexpected(found.error());
+    const json& value = **found;
+    if (!is_u32(value))
+        return std::unexpected(invalid(key, invalid_type(value, "an unsigned 32-bit integer")));
+    return static_cast<std::uint32_t>(value.get<std::uint64_t>());
+}
+
+std::expected<std::optional<std::string>, std::string> CommandArgs::optional_string(std::string_view key) const
+{
+    auto found = lookup(key, false);
+    if (!found)
+        return std::unexpected(found.error());
+    if (!*found || (*found)->is_null())
+        return std::optional<std::string>();
+    if (!(*found)->is_string())
+        return std::unexpected(invalid(key, invalid_type(**found, "a string")));
+    return std::optional<std::string>((*found)->get<std::string>());
+}
+
+std::expected<std::uint32_t, std::string> CommandArgs::channel(std::string_view key) const
+{
+    auto found = lookup(key, true);
+    if (!found)
+        return std::unexpected(found.error());
+    const json& value = **found;
+    return parse_channel_argument(value.is_string() ? value.get<std::string>() : dump_json(value));
+}
+
+std::expected<std::uint32_t, std::string> parse_channel_argument(std::string_view value)
+{
+    const auto fail = [&] {
+        return std::unexpected("invalid channel value " + backquoted(value) + ", expected a string in the "
+                               + backquoted(std::string(names::channel_argument_prefix) + "ID") + " format");
+    };
+    if (!value.starts_with(names::channel_argument_prefix))
+        return fail();
+    const std::string_view digits = value.substr(names::channel_argument_prefix.size());
+    // The page writes the id itself, in plain decimal; a sign is no id.
+    if (digits.starts_with('+'))
+        return fail();
+    const auto id = parse_decimal_u32(digits);
+    if (!id)
+        return fail();
+    return *id;
+}
+
+} // namespace zelvani::bridge
