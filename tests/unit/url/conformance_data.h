@@ -47,11 +47,11 @@ inline std::string replace_lone_surrogates(const std::string& text) {
 }
 
 // Loads one of the web-platform-tests files from the test data folder the
-// harness names in ZELVANI_TEST_DATA.
+// harness names in ZELVANI_TEST_DATA, or else the tree's own tests/data.
 inline nlohmann::json load_wpt(const std::string& name) {
     const char* root = std::getenv("ZELVANI_TEST_DATA");
-    if (root == nullptr) {
-        throw std::runtime_error("ZELVANI_TEST_DATA is not set");
+    if (root == nullptr || *root == '\0') {
+        root = ZELVANI_URL_TEST_DATA_FALLBACK;
     }
     const std::string path = std::string(root) + "/wpt/" + name;
     std::ifstream stream(path);
