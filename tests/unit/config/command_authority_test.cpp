@@ -217,17 +217,19 @@ TEST(CommandAuthority, ServerPageThatLeavesThePatternLosesTheCommands)
 {
     const auto authority = started();
     connect(*authority);
-    const std::string_view walk[][2] = {
-        {"https://server.example/app/", "on the server"},
-        {"https://login.example/auth?client=app", "at the sign-in issuer"},
-        {"https://elsewhere.example/app/", "on a foreign site"},
-        {"https://server.example/app/#/home", "back on the server"},
+    struct Step {
+        std::string_view page;
+        Want want;
     };
-    for (const auto& [page, where] : walk) {
-        SCOPED_TRACE(where);
-        const Want want = where.starts_with("on the") || where.starts_with("back") ? Want::Allow : Want::Refuse;
+    const Step walk[] = {
+        {"https://server.example/app/", Want::Allow},
+        {"https://login.example/auth?client=app", Want::Refuse}, // the sign-in issuer
+        {"https://elsewhere.example/app/", Want::Refuse},
+        {"https://server.example/app/#/home", Want::Allow},
+    };
+    for (const Step& step : walk) {
         for (const std::string_view key : {"enable_notifications", "notify", "print_page"})
-            expect_decision(*authority, {key, page}, want);
+            expect_decision(*authority, {key, step.page}, step.want);
     }
 }
 
