@@ -22,21 +22,28 @@ std::expected<PatternComponent, ParseError> PatternComponent::compile(std::strin
     component.m_regex = std::move(*regex);
     component.m_pattern_string = generate_pattern_string(*parts, options);
 
-    bool all_plain_text = !options.ignore_case;
     for (const Part& part : *parts) {
         component.m_has_regexp_groups = component.m_has_regexp_groups || part.type == PartType::regexp;
-        if (part.type != PartType::fixed_text || part.modifier != PartModifier::none) {
-            all_plain_text = false;
-        } else if (all_plain_text) {
-            component.m_exact += part.value;
-        }
     }
-    if (all_plain_text) {
+    if (options.ignore_case) {
+        return component;
+    }
+    std::size_t literal_parts = 0;
+    for (const Part& part : *parts) {
+        if (part.type != PartType::fixed_text || part.modifier != PartModifier::none) {
+            break;
+        }
+        component.m_literal += part.value;
+        ++literal_parts;
+    }
+    if (literal_parts == parts->size()) {
         component.m_shortcut = Shortcut::exact;
-    } else if (parts->size() == 1 && (*parts)[0].type == PartType::full_wildcard &&
-               (*parts)[0].modifier == PartModifier::none && (*parts)[0].prefix.empty() &&
-               (*parts)[0].suffix.empty()) {
-        component.m_shortcut = Shortcut::match_all;
+    } else if (literal_parts + 1 == parts->size() && parts->back().type == PartType::full_wildcard &&
+               parts->back().modifier == PartModifier::none && parts->back().suffix.empty()) {
+        component.m_literal += parts->back().prefix;
+        component.m_shortcut = Shortcut::literal_then_all;
+    } else {
+        component.m_literal.clear();
     }
     return component;
 }
@@ -47,18 +54,24 @@ bool PatternComponent::match(std::string_view input, std::vector<std::optional<s
         if (groups != nullptr) {
             groups->clear();
         }
-        return input == m_exact;
-    case Shortcut::match_all:
-        // "." stops at line terminators, which canonical components never hold.
-        if (input.find_first_of("\n\r") != std::string_view::npos ||
-            input.find("\xE2\x80\xA8") != std::string_view::npos ||
-            input.find("\xE2\x80\xA9") != std::string_view::npos) {
+        return input == m_literal;
+    case Shortcut::literal_then_all: {
+        if (!input.starts_with(m_literal)) {
+            return false;
+        }
+        const std::string_view rest = input.substr(m_literal.size());
+        // "." stops at line terminators, which canonical components never
+        // hold; leave such input to the regular expression.
+        if (rest.find_first_of("\n\r") != std::string_view::npos ||
+            rest.find("\xE2\x80\xA8") != std::string_view::npos ||
+            rest.find("\xE2\x80\xA9") != std::string_view::npos) {
             break;
         }
         if (groups != nullptr) {
-            groups->assign(1, std::string(input));
+            groups->assign(1, std::string(rest));
         }
         return true;
+    }
     case Shortcut::none:
         break;
     }

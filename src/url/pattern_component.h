@@ -26,14 +26,14 @@ public:
     bool match(std::string_view input, std::vector<std::optional<std::string>>* groups) const;
 
 private:
-    // Most components are "*" or plain text; those are matched without
-    // running the regular expression.
-    enum class Shortcut : unsigned char { none, match_all, exact };
+    // Most components are "*", plain text, or plain text then "*" (as in
+    // "/api/*"); those are matched without running the regular expression.
+    enum class Shortcut : unsigned char { none, exact, literal_then_all };
 
     std::string m_pattern_string;
     std::vector<std::string> m_group_names;
     std::optional<PatternRegex> m_regex;
-    std::string m_exact;
+    std::string m_literal;
     Shortcut m_shortcut = Shortcut::none;
     bool m_has_regexp_groups = false;
 };

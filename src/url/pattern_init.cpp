@@ -135,8 +135,8 @@ std::expected<UrlPatternInit, ParseError> process_init(const UrlPatternInit& ini
                 pathname.insert(0, base_path, 0, slash + 1);
             }
         }
-        const std::string_view protocol = result.protocol ? std::string_view(*result.protocol) : std::string_view();
-        const bool special = protocol.empty() || is_special_scheme(protocol);
+        const std::string_view scheme = result.protocol ? std::string_view(*result.protocol) : std::string_view();
+        const bool special = scheme.empty() || is_special_scheme(scheme);
         if (auto applied = apply(result.pathname, std::move(pathname), kind,
                                  special ? canonicalize_pathname : canonicalize_opaque_pathname);
             !applied) {

@@ -95,7 +95,11 @@ std::string_view clean_input(std::string_view input, bool strip_ends, std::strin
             input.remove_suffix(1);
         }
     }
-    if (input.find_first_of("\t\n\r") == std::string_view::npos) {
+    bool has_tab_or_newline = false;
+    for (char c : input) {
+        has_tab_or_newline = has_tab_or_newline || c == '\t' || c == '\n' || c == '\r';
+    }
+    if (!has_tab_or_newline) {
         return input;
     }
     storage.reserve(input.size());
@@ -111,7 +115,7 @@ class Parser {
 public:
     Parser(std::string_view input, const Url* base, UrlRecord& url, std::optional<ParserState> state_override)
         : m_input(input), m_base(base), m_url(url), m_override(state_override),
-          m_state(state_override.value_or(ParserState::scheme_start)) {}
+          m_state(state_override.value_or(ParserState::scheme_start)), m_special(url.is_special()) {}
 
     std::expected<void, ParseError> run();
 
@@ -123,7 +127,12 @@ private:
     // Spec pointer arithmetic with an unsigned index: stepping back from 0
     // wraps to kBeforeStart, and the loop's increment brings it back to 0.
     void back() { --m_p; }
-    bool special_backslash(int c) const { return c == '\\' && m_url.is_special(); }
+    bool special() const { return m_special; }
+    void set_scheme(std::string_view scheme) {
+        m_url.scheme = scheme;
+        m_special = is_special_scheme(scheme);
+    }
+    bool special_backslash(int c) const { return c == '\\' && m_special; }
     bool ends_authority(int c) const {
         return c == kEof || c == '/' || c == '?' || c == '#' || special_backslash(c);
     }
@@ -156,6 +165,7 @@ private:
     bool m_at_sign_seen = false;
     bool m_inside_brackets = false;
     bool m_password_token_seen = false;
+    bool m_special;  // cached: asked for on nearly every character
 };
 
 constexpr std::expected<void, ParseError> kDone{};
@@ -249,7 +259,7 @@ Parser::Step Parser::scheme(int c) {
     }
     if (c == ':') {
         if (m_override) {
-            if (m_url.is_special() != is_special_scheme(m_buffer)) {
+            if (special() != is_special_scheme(m_buffer)) {
                 return kDone;
             }
             if ((m_url.includes_credentials() || m_url.port) && m_buffer == "file") {
@@ -259,7 +269,7 @@ Parser::Step Parser::scheme(int c) {
                 return kDone;
             }
         }
-        m_url.scheme = m_buffer;
+        set_scheme(m_buffer);
         if (m_override) {
             if (m_url.port && *m_url.port == default_port(m_url.scheme)) {
                 m_url.port.reset();
@@ -269,9 +279,9 @@ Parser::Step Parser::scheme(int c) {
         m_buffer.clear();
         if (m_url.scheme == "file") {
             m_state = ParserState::file;
-        } else if (m_url.is_special() && m_base != nullptr && m_base->scheme() == m_url.scheme) {
+        } else if (special() && m_base != nullptr && m_base->scheme() == m_url.scheme) {
             m_state = ParserState::special_relative_or_authority;
-        } else if (m_url.is_special()) {
+        } else if (special()) {
             m_state = ParserState::special_authority_slashes;
         } else if (remaining().starts_with('/')) {
             m_state = ParserState::path_or_authority;
@@ -297,7 +307,7 @@ Parser::Step Parser::no_scheme(int c) {
         return std::unexpected(errors::relative_without_base);
     }
     if (m_base->has_opaque_path() && c == '#') {
-        m_url.scheme = m_base->scheme();
+        set_scheme(m_base->scheme());
         m_url.path = m_base->pathname();
         m_url.opaque_path = true;
         m_url.query = to_optional_string(m_base->query());
@@ -314,7 +324,7 @@ Parser::Step Parser::no_scheme(int c) {
 }
 
 Parser::Step Parser::relative(int c) {
-    m_url.scheme = m_base->scheme();
+    set_scheme(m_base->scheme());
     if (c == '/' || special_backslash(c)) {
         m_state = ParserState::relative_slash;
         return std::nullopt;
@@ -338,7 +348,7 @@ Parser::Step Parser::relative(int c) {
 }
 
 Parser::Step Parser::relative_slash(int c) {
-    if (m_url.is_special() && (c == '/' || c == '\\')) {
+    if (special() && (c == '/' || c == '\\')) {
         m_state = ParserState::special_authority_ignore_slashes;
     } else if (c == '/') {
         m_state = ParserState::authority;
@@ -389,7 +399,7 @@ Parser::Step Parser::host(int c) {
         if (m_override == ParserState::hostname) {
             return std::unexpected(errors::invalid_host);
         }
-        auto parsed = parse_host(m_buffer, !m_url.is_special());
+        auto parsed = parse_host(m_buffer, !special());
         if (!parsed) {
             return std::unexpected(parsed.error());
         }
@@ -398,13 +408,13 @@ Parser::Step Parser::host(int c) {
         m_state = ParserState::port;
     } else if (ends_authority(c)) {
         back();
-        if (m_url.is_special() && m_buffer.empty()) {
+        if (special() && m_buffer.empty()) {
             return std::unexpected(errors::missing_host);
         }
         if (m_override && m_buffer.empty() && (m_url.includes_credentials() || m_url.port)) {
             return std::unexpected(errors::missing_host);
         }
-        auto parsed = parse_host(m_buffer, !m_url.is_special());
+        auto parsed = parse_host(m_buffer, !special());
         if (!parsed) {
             return std::unexpected(parsed.error());
         }
@@ -460,7 +470,7 @@ Parser::Step Parser::port(int c) {
 }
 
 Parser::Step Parser::file(int c) {
-    m_url.scheme = "file";
+    set_scheme("file");
     m_url.host.emplace();
     if (c == '/' || c == '\\') {
         m_state = ParserState::file_slash;
@@ -526,7 +536,7 @@ Parser::Step Parser::file_host(int c) {
         }
         m_state = ParserState::path_start;
     } else {
-        auto parsed = parse_host(m_buffer, !m_url.is_special());
+        auto parsed = parse_host(m_buffer, !special());
         if (!parsed) {
             return std::unexpected(parsed.error());
         }
@@ -544,7 +554,7 @@ Parser::Step Parser::file_host(int c) {
 }
 
 Parser::Step Parser::path_start(int c) {
-    if (m_url.is_special()) {
+    if (special()) {
         m_state = ParserState::path;
         if (c != '/' && c != '\\') {
             back();
@@ -623,7 +633,7 @@ Parser::Step Parser::query(int c) {
         }
     } else {
         append_percent_encoded(*m_url.query, static_cast<unsigned char>(c),
-                               m_url.is_special() ? EncodeSet::special_query : EncodeSet::query);
+                               special() ? EncodeSet::special_query : EncodeSet::query);
     }
     return std::nullopt;
 }
