@@ -1,9 +1,14 @@
 // The URL state machine. It walks UTF-8 bytes rather than code points: every
 // character with syntactic meaning is ASCII, and non-ASCII bytes are only
 // ever copied or percent-encoded, so the result is the same.
+//
+// The states stay together in this one file, although it is long: they
+// hand the input position back and forth, and are easiest to check against
+// each other side by side. Text helpers live in parser_text.cpp.
 #include <limits>
 
 #include "host_parser.h"
+#include "parser_text.h"
 #include "percent_encoding.h"
 #include "url.h"
 #include "url_record.h"
@@ -14,64 +19,6 @@ namespace {
 constexpr int kEof = -1;
 constexpr std::size_t kBeforeStart = std::numeric_limits<std::size_t>::max();
 
-bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-bool is_windows_drive_letter(std::string_view s) {
-    return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
-}
-
-bool is_normalized_windows_drive_letter(std::string_view s) {
-    return s.size() == 2 && is_ascii_alpha(s[0]) && s[1] == ':';
-}
-
-bool starts_with_windows_drive_letter(std::string_view s) {
-    if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) {
-        return false;
-    }
-    return s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool is_single_dot_segment(std::string_view s) { return s == "." || iequals(s, "%2e"); }
-
-bool is_double_dot_segment(std::string_view s) {
-    return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
-}
-
-// The path of a record is "/seg/seg"; these read it as a list.
-std::string_view first_segment(std::string_view path) {
-    if (path.empty()) {
-        return {};
-    }
-    const std::size_t end = path.find('/', 1);
-    return path.substr(1, end == std::string_view::npos ? end : end - 1);
-}
-
-bool path_has_single_segment(std::string_view path) {
-    return !path.empty() && path.find('/', 1) == std::string_view::npos;
-}
-
-void shorten_path(UrlRecord& url) {
-    if (url.scheme == "file" && path_has_single_segment(url.path) &&
-        is_normalized_windows_drive_letter(first_segment(url.path))) {
-        return;
-    }
-    if (!url.path.empty()) {
-        url.path.erase(url.path.rfind('/'));
-    }
-}
-
 void copy_authority(UrlRecord& url, const Url& base) {
     url.username = base.username();
     url.password = base.password();
@@ -81,34 +28,6 @@ void copy_authority(UrlRecord& url, const Url& base) {
 
 std::optional<std::string> to_optional_string(std::optional<std::string_view> value) {
     return value ? std::optional<std::string>(*value) : std::nullopt;
-}
-
-// Removes tabs and newlines, and leading/trailing C0 controls and spaces
-// when parsing from scratch. Returns `input` untouched in the usual case
-// where there is nothing to remove.
-std::string_view clean_input(std::string_view input, bool strip_ends, std::string& storage) {
-    if (strip_ends) {
-        while (!input.empty() && is_c0_control_or_space(input.front())) {
-            input.remove_prefix(1);
-        }
-        while (!input.empty() && is_c0_control_or_space(input.back())) {
-            input.remove_suffix(1);
-        }
-    }
-    bool has_tab_or_newline = false;
-    for (char c : input) {
-        has_tab_or_newline = has_tab_or_newline || c == '\t' || c == '\n' || c == '\r';
-    }
-    if (!has_tab_or_newline) {
-        return input;
-    }
-    storage.reserve(input.size());
-    for (char c : input) {
-        if (c != '\t' && c != '\n' && c != '\r') {
-            storage += c;
-        }
-    }
-    return storage;
 }
 
 class Parser {
