@@ -1,0 +1,158 @@
+#include "bridge/bridge_gtk.h"
+
+#include "bridge/names.h"
+#include "support/gobject_ptr.h"
+#include "support/run_on_main.h"
+#include "support/scheme_response_gtk.h"
+
+#include <libsoup/soup.h>
+
+#include <memory>
+
+namespace zelvani::bridge {
+
+namespace {
+
+struct SchemeContext {
+    Bridge& bridge;
+    SiteLookup lookup;
+};
+
+std::string read_body(WebKitURISchemeRequest* request)
+{
+    std::string body;
+    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+    if (!stream)
+        return body;
+    auto owned = support::GObjectPtr<GInputStream>::adopt(stream);
+    // The engine hands the body over as an in-memory stream, so reading it
+    // here does not wait on anything.
+    char buffer[16384];
+    while (true) {
+        const gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+        if (got <= 0)
+            break;
+        body.append(buffer, static_cast<std::size_t>(got));
+    }
+    return body;
+}
+
+Headers read_headers(WebKitURISchemeRequest* request)
+{
+    Headers headers;
+    SoupMessageHeaders* soup_headers = webkit_uri_scheme_request_get_http_headers(request);
+    if (!soup_headers)
+        return headers;
+    SoupMessageHeadersIter iter;
+    soup_message_headers_iter_init(&iter, soup_headers);
+    const char* name = nullptr;
+    const char* value = nullptr;
+    while (soup_message_headers_iter_next(&iter, &name, &value))
+        headers.append(name, value);
+    return headers;
+}
+
+void on_ipc_request(WebKitURISchemeRequest* request, gpointer data)
+{
+    auto& context = *static_cast<SchemeContext*>(data);
+    WebKitWebView* webview = webkit_uri_scheme_request_get_web_view(request);
+    const std::optional<CallSite> site = webview ? context.lookup(webview) : std::nullopt;
+
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    const SchemeRequest parsed { method ? method : "GET", webkit_uri_scheme_request_get_uri(request),
+                                 read_headers(request), read_body(request) };
+
+    // The request stays alive until it is finished, which may be after a
+    // command answered from a worker thread.
+    auto owned = std::make_shared<support::GObjectPtr<WebKitURISchemeRequest>>(
+        support::GObjectPtr<WebKitURISchemeRequest>::retain(request));
+    context.bridge.handle_scheme_request(
+        parsed, site ? WebViewPresence::Present : WebViewPresence::Gone, site.value_or(CallSite {}),
+        [owned](SchemeAnswer answer) {
+            auto finish = [owned, answer = std::move(answer)] {
+                support::finish_scheme_request(owned->get(), answer.status, answer.headers, answer.body);
+            };
+            if (support::is_main_thread())
+                finish();
+            else
+                support::run_on_main(std::move(finish));
+        });
+}
+
+// Runs `script` in the main frame of the web view, on the main thread, if the
+// view still exists by then.
+void evaluate_in_page(const std::shared_ptr<support::GWeakPtr<WebKitWebView>>& weak_view, std::string script)
+{
+    auto run = [weak_view, script = std::move(script)] {
+        if (auto webview = weak_view->lock())
+            webkit_web_view_evaluate_javascript(webview.get(), script.data(), static_cast<gssize>(script.size()),
+                                                nullptr, nullptr, nullptr, nullptr, nullptr);
+    };
+    if (support::is_main_thread())
+        run();
+    else
+        support::run_on_main(std::move(run));
+}
+
+struct MessageContext {
+    Bridge& bridge;
+    CallSite site;
+    std::shared_ptr<support::GWeakPtr<WebKitWebView>> webview;
+};
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+{
+    auto& context = *static_cast<MessageContext*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    auto webview = context.webview->lock();
+    if (!webview || !jsc_value_is_string(value))
+        return;
+    gchar* text = jsc_value_to_string(value);
+    const char* page_url = webkit_web_view_get_uri(webview.get());
+    context.bridge.handle_message(text ? text : "", page_url ? page_url : "", context.site,
+                                  [weak = context.webview](std::string script) { evaluate_in_page(weak, std::move(script)); });
+    g_free(text);
+}
+
+} // namespace
+
+void register_ipc_scheme(WebKitWebContext* context, Bridge& bridge, SiteLookup lookup)
+{
+    support::assert_main_thread();
+    const std::string scheme(ipc_scheme);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_ipc_request,
+                                           new SchemeContext { bridge, std::move(lookup) },
+                                           [](gpointer data) { delete static_cast<SchemeContext*>(data); });
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                          scheme.c_str());
+}
+
+std::expected<void, std::string> attach_bridge(WebKitWebView* webview, Bridge& bridge, const CallSite& site)
+{
+    support::assert_main_thread();
+    auto scripts = bridge.injection_scripts(site.window_label, site.webview_label);
+    if (!scripts)
+        return std::unexpected(scripts.error());
+
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(webview);
+    for (const auto& source : *scripts) {
+        // Top frame only: frames inside a page get no bridge and never learn
+        // the invoke key.
+        WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager, script);
+        webkit_user_script_unref(script);
+    }
+
+    const std::string handler(ipc_message_handler);
+    const std::string signal = "script-message-received::" + handler;
+    g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_script_message),
+                          new MessageContext { bridge, site, std::make_shared<support::GWeakPtr<WebKitWebView>>(webview) },
+                          [](gpointer data, GClosure*) { delete static_cast<MessageContext*>(data); },
+                          GConnectFlags {});
+    if (!webkit_user_content_manager_register_script_message_handler(manager, handler.c_str()))
+        return std::unexpected("the \"" + handler + "\" message handler is already registered");
+    return {};
+}
+
+} // namespace zelvani::bridge

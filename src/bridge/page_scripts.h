@@ -1,0 +1,48 @@
+#pragma once
+
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvani::bridge {
+
+enum class FreezePrototype { Off, On };
+enum class PageApiGlobal { Off, On };
+// The scheme local content would use where the engine serves custom
+// schemes as http(s) hosts; Linux uses the custom scheme itself.
+enum class LocalContentProtocol { Http, Https };
+
+struct PageScriptSettings {
+    FreezePrototype freeze_prototype = FreezePrototype::Off;
+    PageApiGlobal page_api = PageApiGlobal::On;
+    LocalContentProtocol protocol = LocalContentProtocol::Http;
+};
+
+// The scripts every top-level document gets before its own, rendered from
+// the compiled-in templates. Everything except the labels is rendered once,
+// here, the transport script with the invoke key among it; the key lives in
+// this object and nowhere else on the shell side.
+class PageScripts {
+public:
+    static std::expected<PageScripts, std::string> create(std::string_view invoke_key, const PageScriptSettings& settings);
+
+    // The injection list in order: the ipc forwarder, the shell marker, the
+    // transport, the metadata with these labels, the init bundle, each
+    // plugin page script (wrapped in its own function), then the page API.
+    // Each entry is for the main frame only, at document start.
+    std::expected<std::vector<std::string>, std::string> injection_scripts(
+        std::string_view window_label, std::string_view webview_label,
+        std::span<const std::string> plugin_scripts = {}) const;
+
+private:
+    PageScripts() = default;
+
+    std::string m_shell_marker;
+    std::string m_transport;
+    std::string m_init_bundle;
+    std::string m_page_api;
+};
+
+} // namespace zelvani::bridge

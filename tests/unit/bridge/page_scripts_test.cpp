@@ -1,0 +1,138 @@
+#include "bridge/names.h"
+#include "bridge/page_scripts.h"
+#include "bridge/script_template.h"
+#include "node_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zelvani::bridge {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view key = "Ab0.-:+=^!/*?&<>()[]";
+
+TEST(ScriptTemplate, ValuesGoInAsDataInOnePass)
+{
+    const TemplateValue values[] = {
+        TemplateValue::json("A", "');alert(1);('"),
+        TemplateValue::raw("B", "__ZELVANI_TEMPLATE_A__"),
+    };
+    EXPECT_EQ(render_script("x = __ZELVANI_TEMPLATE_A__;", values), "x = JSON.parse('\"\\');alert(1);(\\'\"');");
+    // Raw text is not scanned again.
+    EXPECT_EQ(render_script("__ZELVANI_TEMPLATE_B__", values), "__ZELVANI_TEMPLATE_A__");
+    EXPECT_FALSE(render_script("__ZELVANI_TEMPLATE_C__", values).has_value());
+    EXPECT_FALSE(render_script("__ZELVANI_TEMPLATE_A", values).has_value());
+    EXPECT_EQ(render_script("no placeholders", values), "no placeholders");
+}
+
+TEST(PageScripts, InjectionListOrderAndValues)
+{
+    const auto scripts = PageScripts::create(key, {});
+    ASSERT_TRUE(scripts.has_value()) << scripts.error();
+    const std::string plugin_scripts[] = { "plugin one", "plugin two" };
+    const auto list = scripts->injection_scripts("main", "main", plugin_scripts);
+    ASSERT_TRUE(list.has_value()) << list.error();
+    ASSERT_EQ(list->size(), 8u);
+    EXPECT_NE((*list)[0].find("messageHandlers.ipc.postMessage"), std::string::npos);
+    EXPECT_NE((*list)[2].find(key), std::string::npos);       // only the transport holds the key
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        if (i != 2) {
+            EXPECT_EQ((*list)[i].find(key), std::string::npos) << i;
+        }
+        EXPECT_EQ((*list)[i].find("__ZELVANI_TEMPLATE_"), std::string::npos) << i;
+    }
+    EXPECT_EQ((*list)[5], "(function () { plugin one })();");
+    EXPECT_EQ((*list)[6], "(function () { plugin two })();");
+    EXPECT_NE((*list)[7].find(names::page_api_variable), std::string::npos);
+
+    PageScriptSettings without_api;
+    without_api.page_api = PageApiGlobal::Off;
+    EXPECT_EQ(PageScripts::create(key, without_api)->injection_scripts("main", "main")->size(), 5u);
+}
+
+TEST(PageScripts, FreezingThePrototypeIsOffByDefault)
+{
+    const auto off = PageScripts::create(key, {})->injection_scripts("main", "main");
+    EXPECT_EQ((*off)[4].find("Object.freeze(Object.prototype)"), std::string::npos);
+    PageScriptSettings on;
+    on.freeze_prototype = FreezePrototype::On;
+    const auto frozen = PageScripts::create(key, on)->injection_scripts("main", "main");
+    EXPECT_NE((*frozen)[4].find("Object.freeze(Object.prototype)"), std::string::npos);
+}
+
+// The scripts as a page runs them, with the engine played by node.
+TEST(PageScripts, BehaveInAJavaScriptEngine)
+{
+    const auto node = testing::find_node();
+    if (!node)
+        GTEST_SKIP() << "node is not installed";
+    const auto list = PageScripts::create(key, {})->injection_scripts("main", "main\"</script>");
+    ASSERT_TRUE(list.has_value());
+
+    std::ifstream harness_file(std::string(ZELVANI_BRIDGE_TEST_DIR) + "/page_scripts_harness.js");
+    ASSERT_TRUE(harness_file.good());
+    const std::string harness { std::istreambuf_iterator<char>(harness_file), std::istreambuf_iterator<char>() };
+    const json names_json = {
+        { "bridgeObject", names::bridge_object },   { "shellMarker", names::shell_marker },
+        { "pageApiObject", names::page_api_object }, { "responseStatusHeader", names::response_status_header },
+    };
+    const std::string program = "const SCRIPTS = " + json(*list).dump() + ";\nconst NAMES = " + names_json.dump()
+        + ";\nconst INVOKE_KEY = " + json(key).dump() + ";\n" + harness;
+    const auto result = testing::run_node(*node, program);
+    ASSERT_EQ(result.status, 0) << result.output;
+    const json report = json::parse(result.output);
+
+    EXPECT_EQ(report["marker"], true);
+    EXPECT_EQ(report["windowLabel"], "main");
+    EXPECT_EQ(report["webviewLabel"], "main\"</script>");
+    EXPECT_EQ(report["coreInvoke"], "function");
+    EXPECT_EQ(report["bridgeEnumerable"], false);
+    EXPECT_EQ(report["keyVisible"], false);
+    EXPECT_EQ(report["replaceable"], false);
+    EXPECT_EQ(report["deletable"], false);
+    EXPECT_EQ(report["convert"], "ipc://localhost/plugin%3Anotification%7Cnotify");
+
+    // Scheme transport.
+    const json& connect = report["fetches"][0];
+    EXPECT_EQ(connect["url"], "ipc://localhost/connect");
+    EXPECT_EQ(connect["method"], "POST");
+    EXPECT_EQ(connect["body"], "{}");
+    EXPECT_EQ(connect["headers"]["content-type"], "application/json");
+    EXPECT_EQ(connect["headers"]["zelvani-invoke-key"], key);
+    EXPECT_NE(connect["headers"]["zelvani-callback"], connect["headers"]["zelvani-error"]);
+    EXPECT_EQ(report["connect"], json({ { "value", nullptr } }));
+    EXPECT_EQ(report["offline"], json({ { "error", "offline" } }));
+    EXPECT_EQ(report["fault"], json({ { "error", "missing Origin header" } }));
+    const json& bytes = report["fetches"][3];
+    EXPECT_EQ(bytes["headers"]["content-type"], "application/octet-stream");
+    EXPECT_EQ(bytes["headers"]["x-extra"], "1");
+    EXPECT_NE(bytes["headers"]["zelvani-callback"], "999"); // the caller cannot replace protocol headers
+    EXPECT_EQ(report["raw"], json({ 1, 2 }));
+    EXPECT_EQ(report["callbacksLeft"], 0);
+    EXPECT_EQ(report["warningsBeforeBlock"], 0);
+
+    // Fallback: the failed call is sent again as a message, the next one goes
+    // straight there, and there is exactly one warning.
+    EXPECT_EQ(report["fetchesWhileBlocked"], 1);
+    ASSERT_EQ(report["messages"].size(), 2u);
+    const json& first = report["messages"][0];
+    EXPECT_EQ(first["cmd"], "enable_notifications");
+    EXPECT_EQ(first["payload"], json({ { "nested", { { "a", { 1 } } } } }));
+    EXPECT_EQ(first["options"]["customProtocolIpcBlocked"], true);
+    EXPECT_EQ(first[std::string(names::invoke_key_field)], key);
+    EXPECT_EQ(report["messages"][1]["cmd"], "print_page");
+    // One warning for the fallback, one for the stray second answer.
+    ASSERT_EQ(report["warnings"].size(), 2u);
+    EXPECT_NE(report["warnings"][0].get<std::string>().find("transport failed"), std::string::npos);
+    EXPECT_NE(report["warnings"][1].get<std::string>().find(std::to_string(first["callback"].get<std::uint32_t>())
+                                                             + " could not be found"),
+              std::string::npos);
+    EXPECT_EQ(report["first"], json({ { "value", true } }));
+    EXPECT_EQ(report["second"], json({ { "error", "Command print_page not allowed by ACL" } }));
+}
+
+} // namespace
+} // namespace zelvani::bridge
