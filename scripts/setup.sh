@@ -11,6 +11,8 @@ packages=(
     nlohmann-json3-dev libbrotli-dev libicu-dev ca-certificates
     # unit tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # test certificates for the server check (tests/data/tls/regenerate.sh)
+    openssl
     # end-to-end tests: a real X server, window queries, input, screenshots, a session bus
     xvfb xauth x11-utils python3 python3-xlib python3-dbusmock python3-gi dbus dbus-x11
     # icon artwork
