@@ -64,8 +64,12 @@ int main()
         // The application outlives the event loop on purpose: tasks still in
         // flight (a server check waiting on a slow network) may hold on to it,
         // and the process ends here without unwinding under their feet.
-        static zelvani::app::Application application(*config);
-        const int status = zelvani::app::run(application);
+        auto application = zelvani::app::Application::create(*config);
+        if (!application) {
+            std::fprintf(stderr, "error while running Zelvani: %s\n", application.error().c_str());
+            return zelvani::app::exit_fatal;
+        }
+        const int status = zelvani::app::run(**application);
         std::fflush(nullptr);
         std::_Exit(status);
     } catch (const std::exception& error) {

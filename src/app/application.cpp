@@ -1,13 +1,57 @@
 #include "app/application.h"
 
 #include "app/allowed.h"
+#include "app/plugins.h"
+#include "notification/desktop_bus_gio.h"
+#include "notification/executable_name.h"
 
 namespace zelvani::app {
 
-Application::Application(const config::AppConfig& config) : m_config(config)
+std::expected<std::unique_ptr<Application>, std::string> Application::create(const config::AppConfig& config)
 {
+    std::unique_ptr<Application> application(new Application(config));
+
+    auto authority = config::build_command_authority();
+    if (!authority)
+        return std::unexpected(authority.error());
+    application->m_authority = std::move(*authority);
+
+    const auto& security = config.security;
+    bridge::Bridge::Setup setup {
+        .authority = [&authority = *application->m_authority](std::string_view key, std::string_view window,
+                                                              std::string_view webview,
+                                                              const config::CallOrigin& origin)
+            -> std::expected<void, std::string> {
+            auto granted = authority.check(key, window, webview, origin);
+            if (!granted)
+                return std::unexpected(granted.error());
+            return {};
+        },
+        .scripts = {
+            .freeze_prototype = security.freeze_prototype ? bridge::FreezePrototype::On : bridge::FreezePrototype::Off,
+            .page_api = config.page_api_global ? bridge::PageApiGlobal::On : bridge::PageApiGlobal::Off,
+        },
+    };
+    auto bridge = bridge::Bridge::create(std::move(setup));
+    if (!bridge)
+        return std::unexpected(bridge.error());
+    application->m_bridge = std::move(*bridge);
+
+    // Notifications name the program as it is installed, whatever the file
+    // is called; fall back to the configured name if /proc cannot tell.
+    auto executable = notification::running_executable_name();
+    application->m_notifications = std::make_shared<notification::NotificationPlugin>(
+        notification::NotifierIdentity { executable ? *executable : config.executable_name, config.product_name },
+        [tasks = &application->m_tasks](std::function<void()> task) { tasks->spawn(std::move(task)); },
+        notification::session_desktop_bus());
+
+    auto& plugins = application->m_bridge->plugins();
+    plugins.add(notification_bridge_plugin(application->m_notifications));
+    plugins.add(opener_bridge_plugin());
+
     // Nothing is allowed in the window until the server has answered once.
-    m_state.manage<Allowed>();
+    application->m_state.manage<Allowed>();
+    return application;
 }
 
 } // namespace zelvani::app

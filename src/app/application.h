@@ -1,23 +1,50 @@
 #pragma once
 
 #include "app/managed_state.h"
+#include "app/windows.h"
+#include "bridge/bridge.h"
 #include "config/app_config.h"
+#include "config/command_authority.h"
+#include "notification/notification_plugin.h"
+#include "support/task_runtime.h"
+
+#include <expected>
+#include <memory>
+#include <string>
 
 namespace zelvani::app {
 
-// The application handle: everything commands and hooks reach, owned by
-// `main()` for the life of the process and passed by reference.
+// The application handle: everything commands and hooks reach. Created once
+// by `main()` before the toolkit starts and kept until the process ends;
+// passed by reference, never found through a global.
 class Application {
 public:
-    explicit Application(const config::AppConfig& config);
+    // Draws the invoke key, builds the command authority from the static
+    // grant, registers the plugins in order and the managed state. The
+    // commands are installed by the toolkit layer, which they need.
+    static std::expected<std::unique_ptr<Application>, std::string> create(const config::AppConfig& config);
+
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
     const config::AppConfig& config() const { return m_config; }
     ManagedState& state() { return m_state; }
-    const ManagedState& state() const { return m_state; }
+    config::CommandAuthority& authority() { return *m_authority; }
+    bridge::Bridge& bridge() { return *m_bridge; }
+    notification::NotificationPlugin& notifications() { return *m_notifications; }
+    support::TaskRuntime& tasks() { return m_tasks; }
+    Windows& windows() { return m_windows; }
 
 private:
+    explicit Application(const config::AppConfig& config) : m_config(config) { }
+
     const config::AppConfig& m_config;
     ManagedState m_state;
+    std::unique_ptr<config::CommandAuthority> m_authority;
+    std::unique_ptr<bridge::Bridge> m_bridge;
+    std::shared_ptr<notification::NotificationPlugin> m_notifications;
+    support::TaskRuntime m_tasks;
+    Windows m_windows;
 };
 
 } // namespace zelvani::app

@@ -23,8 +23,8 @@ void install_default_window_icon(const config::WindowIcon& icon)
     gtk_window_set_default_icon(pixbuf.get());
 }
 
-std::expected<MainWindow, std::string> create_main_window(const std::string& start_url,
-                                                          const std::function<void(WebKitWebView*)>& prepare)
+std::expected<MainWindow, std::string> create_main_window(
+    const std::string& start_url, const std::function<std::expected<void, std::string>(WebKitWebView*)>& prepare)
 {
     support::assert_main_thread();
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -42,7 +42,10 @@ std::expected<MainWindow, std::string> create_main_window(const std::string& sta
     // cookie file or private mode of our own.
     GtkWidget* webview = webkit_web_view_new();
     gtk_container_add(GTK_CONTAINER(window), webview);
-    prepare(WEBKIT_WEB_VIEW(webview));
+    if (auto prepared = prepare(WEBKIT_WEB_VIEW(webview)); !prepared) {
+        gtk_widget_destroy(window);
+        return std::unexpected(prepared.error());
+    }
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(webview), start_url.c_str());
 
     gtk_widget_show_all(window);

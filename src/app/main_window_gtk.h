@@ -25,7 +25,7 @@ void install_default_window_icon(const config::WindowIcon& icon);
 // Builds and shows window `main` on the engine's default context. `prepare`
 // runs on the new web view before it loads anything (policies, handlers,
 // scripts), then the view loads `start_url`. Main thread only.
-std::expected<MainWindow, std::string> create_main_window(const std::string& start_url,
-                                                          const std::function<void(WebKitWebView*)>& prepare);
+std::expected<MainWindow, std::string> create_main_window(
+    const std::string& start_url, const std::function<std::expected<void, std::string>(WebKitWebView*)>& prepare);
 
 } // namespace zelvani::app

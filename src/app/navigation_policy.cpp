@@ -1,6 +1,7 @@
 #include "app/navigation_policy.h"
 
 #include "content/local_content.h"
+#include "opener/system_opener.h"
 
 namespace zelvani::app {
 
@@ -9,11 +10,6 @@ namespace {
 bool is_always_local_scheme(std::string_view scheme)
 {
     return scheme == content::local_scheme || scheme == "about" || scheme == "data" || scheme == "blob";
-}
-
-bool is_external_scheme(std::string_view scheme)
-{
-    return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
 }
 
 } // namespace
@@ -28,7 +24,7 @@ NavigationAction decide_navigation(const url::Url& target, const Allowed& allowe
     // can never be on the list, whatever the list holds.
     if (const std::string origin = target.origin(); origin != "null" && allowed.contains(origin))
         return NavigationAction::Allow;
-    if (is_external_scheme(target.scheme()))
+    if (opener::is_default_handler_scheme(target.scheme()))
         return NavigationAction::OpenExternally;
     return NavigationAction::Refuse;
 }

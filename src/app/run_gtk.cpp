@@ -1,7 +1,9 @@
 #include "app/run_gtk.h"
 
+#include "app/commands/commands.h"
 #include "app/main_window_gtk.h"
 #include "app/navigation_gtk.h"
+#include "bridge/bridge_gtk.h"
 #include "config/window_settings.h"
 #include "content/asset_table.h"
 #include "content/local_content.h"
@@ -17,11 +19,13 @@ namespace zelvani::app {
 
 namespace {
 
+using config::MainWindowSettings;
+
 // The start address "index.html" stands for the bare local-content origin,
 // whose empty path serves the start page; anything else is joined to it.
 std::string start_url()
 {
-    const std::string_view address = config::MainWindowSettings::start_address;
+    const std::string_view address = MainWindowSettings::start_address;
     if (address == "index.html")
         return std::string(content::local_origin);
     return std::string(content::local_origin) + "/" + std::string(address);
@@ -32,11 +36,22 @@ struct Setup {
     int exit_status = exit_normal;
 };
 
+void on_main_window_destroyed(GtkWidget*, gpointer data)
+{
+    auto& application = *static_cast<Application*>(data);
+    application.windows().remove(MainWindowSettings::label);
+    // Closing the only window ends the program.
+    gtk_main_quit();
+}
+
 gboolean on_setup(gpointer data)
 {
     auto& setup = *static_cast<Setup*>(data);
-    auto window = create_main_window(start_url(), [&](WebKitWebView* webview) {
-        attach_navigation_policy(webview, setup.application);
+    auto& application = setup.application;
+    const bridge::CallSite site { std::string(MainWindowSettings::label), std::string(MainWindowSettings::webview_label) };
+    auto window = create_main_window(start_url(), [&](WebKitWebView* webview) -> std::expected<void, std::string> {
+        attach_navigation_policy(webview, application);
+        return bridge::attach_bridge(webview, application.bridge(), site);
     });
     if (!window) {
         std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", window.error().c_str());
@@ -44,8 +59,8 @@ gboolean on_setup(gpointer data)
         gtk_main_quit();
         return G_SOURCE_REMOVE;
     }
-    // Closing the only window ends the program.
-    g_signal_connect(window->window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    application.windows().add(site.window_label, WindowEntry { window->window, window->webview, site.webview_label });
+    g_signal_connect(window->window, "destroy", G_CALLBACK(on_main_window_destroyed), &application);
     return G_SOURCE_REMOVE;
 }
 
@@ -72,9 +87,17 @@ int run(Application& application)
 
     const auto& config = application.config();
     install_default_window_icon(config.default_window_icon);
-    content::register_local_scheme(webkit_web_context_get_default(), content::compiled_asset_table(),
-                                   config.security.content_security_policy);
+    WebKitWebContext* context = webkit_web_context_get_default();
+    content::register_local_scheme(context, content::compiled_asset_table(), config.security.content_security_policy);
+    bridge::register_ipc_scheme(context, application.bridge(), [&application](WebKitWebView* webview) {
+        std::optional<bridge::CallSite> site;
+        if (auto label = application.windows().label_of(webview))
+            site = bridge::CallSite { *label, application.windows().find(*label)->webview_label };
+        return site;
+    });
+    install_commands(application);
 
+    // The window is made once the loop runs, as the toolkit's "ready" moment.
     Setup setup { application };
     g_idle_add(on_setup, &setup);
     gtk_main();

@@ -119,7 +119,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
 void register_ipc_scheme(WebKitWebContext* context, Bridge& bridge, SiteLookup lookup)
 {
     support::assert_main_thread();
-    const std::string scheme(ipc_scheme);
+    const std::string scheme(names::ipc_scheme);
     webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_ipc_request,
                                            new SchemeContext { bridge, std::move(lookup) },
                                            [](gpointer data) { delete static_cast<SchemeContext*>(data); });
@@ -144,7 +144,7 @@ std::expected<void, std::string> attach_bridge(WebKitWebView* webview, Bridge& b
         webkit_user_script_unref(script);
     }
 
-    const std::string handler(ipc_message_handler);
+    const std::string handler(names::ipc_message_handler);
     const std::string signal = "script-message-received::" + handler;
     g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_script_message),
                           new MessageContext { bridge, site, std::make_shared<support::GWeakPtr<WebKitWebView>>(webview) },

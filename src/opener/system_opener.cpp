@@ -2,6 +2,11 @@
 
 namespace zelvani::opener {
 
+bool is_default_handler_scheme(std::string_view scheme)
+{
+    return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
+}
+
 std::vector<std::vector<std::string>> launcher_commands(std::string_view url)
 {
     const std::string target(url);

@@ -11,6 +11,10 @@ namespace zelvani::opener {
 // outcome is never waited for.
 using SpawnDetached = std::function<bool(const std::vector<std::string>& argv)>;
 
+// The schemes the desktop's default handlers open for us: web, mail and
+// telephone addresses.
+bool is_default_handler_scheme(std::string_view scheme);
+
 // The desktop launchers tried in turn, each with the URL as one argument of
 // its own, so nothing in the URL is ever read by a shell.
 std::vector<std::vector<std::string>> launcher_commands(std::string_view url);

@@ -45,3 +45,25 @@ private:
 };
 
 } // namespace zelvani::support
+
+namespace zelvani::support {
+
+// A weak reference that notices when its object is finalized. For callbacks
+// that may run after the object they mean is gone (a reply arriving after
+// its web view closed).
+template <typename T>
+class GWeakPtr {
+public:
+    explicit GWeakPtr(T* object) { g_weak_ref_init(&m_ref, object); }
+    ~GWeakPtr() { g_weak_ref_clear(&m_ref); }
+    GWeakPtr(const GWeakPtr&) = delete;
+    GWeakPtr& operator=(const GWeakPtr&) = delete;
+
+    // A strong reference while the object lives, or an empty pointer.
+    GObjectPtr<T> lock() { return GObjectPtr<T>::adopt(static_cast<T*>(g_weak_ref_get(&m_ref))); }
+
+private:
+    GWeakRef m_ref;
+};
+
+} // namespace zelvani::support

@@ -1,0 +1,60 @@
+#include "app/allowed.h"
+#include "app/commands/commands.h"
+#include "config/builtin_capabilities.h"
+#include "connect/connect.h"
+#include "connect/server_base.h"
+#include "connect/server_check.h"
+#include "support/run_on_main.h"
+
+#include <webkit2/webkit2.h>
+
+namespace zelvani::app {
+
+namespace {
+
+// Asks window `main` to load `address`. Callable from any thread: the
+// window's existence is checked here, the navigation itself is posted to the
+// main thread, where the window may meanwhile have closed (then nothing
+// happens, as with any navigation of a closed window).
+std::expected<void, std::string> navigate_main(Application& application, const url::Url& address)
+{
+    if (!application.windows().find("main"))
+        return std::unexpected(std::string(connect::no_window_text));
+    const bool posted = support::run_on_main([&application, href = std::string(address.href())] {
+        if (auto window = application.windows().find("main"))
+            webkit_web_view_load_uri(window->webview, href.c_str());
+    });
+    if (!posted)
+        return std::unexpected(std::string("failed to send message to the webview"));
+    return {};
+}
+
+} // namespace
+
+void add_connect_command(Application& application)
+{
+    application.bridge().commands().add("connect", [&application](bridge::CommandCall call) {
+        // The server check blocks for up to its deadline: never on the main loop.
+        const bool started = application.tasks().spawn([&application, resolver = call.resolver] {
+            const connect::ConnectEnvironment environment {
+                .server_variable = connect::read_server_variable(),
+                .default_base = application.config().default_server_base,
+                .check_server = [](const url::Url& address) { return connect::check_server(address); },
+                .allowed = *application.state().get<Allowed>(),
+                .register_server_capability = [&application](const std::string& origin) {
+                    return application.authority().add_capability(config::server_capability(origin));
+                },
+                .navigate_main = [&application](const url::Url& address) { return navigate_main(application, address); },
+            };
+            auto connected = connect::run_connect(environment);
+            if (connected)
+                resolver.resolve(nullptr);
+            else
+                resolver.reject(connected.error());
+        });
+        if (!started)
+            call.resolver.reject("failed to start the server check");
+    });
+}
+
+} // namespace zelvani::app

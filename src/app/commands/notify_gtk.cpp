@@ -1,0 +1,40 @@
+#include "app/commands/commands.h"
+#include "app/window_state_gtk.h"
+#include "bridge/command_args.h"
+#include "notification/notify_request.h"
+#include "support/run_on_main.h"
+
+namespace zelvani::app {
+
+void add_notify_command(Application& application)
+{
+    application.bridge().commands().add("notify", [&application](bridge::CommandCall call) {
+        support::assert_main_thread();
+        const bridge::CommandArgs args(call);
+        auto title = args.string("title");
+        if (!title) {
+            call.resolver.reject(title.error());
+            return;
+        }
+        auto body = args.string("body");
+        if (!body) {
+            call.resolver.reject(body.error());
+            return;
+        }
+
+        // While the user is looking at the window the web app is enough.
+        if (auto window = application.windows().find("main"); window && user_is_looking(window_state_queries(window->window))) {
+            call.resolver.resolve(nullptr);
+            return;
+        }
+
+        auto& plugin = application.notifications();
+        auto shown = plugin.show(notification::notify_request_record(plugin.create(), *title, *body));
+        if (shown)
+            call.resolver.resolve(nullptr);
+        else
+            call.resolver.reject(shown.error());
+    });
+}
+
+} // namespace zelvani::app
