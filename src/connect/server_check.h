@@ -39,8 +39,9 @@ inline constexpr int max_redirects = 4;
 
 // GETs `address` and returns its body, decoded from UTF-8 with U+FFFD for
 // invalid sequences. Each call builds its own client: no connection, cookie
-// or cache survives it. Blocks for up to the deadline (plus, as curl counts
-// it, nothing more: name resolution is inside the deadline too).
+// or cache survives it. Blocks for at most the deadline. curl counts name
+// resolution inside its timeout, so a slow resolver shortens the time left
+// for the exchange rather than extending the call beyond the deadline.
 //
 // Thread-safe; call it from a worker thread, never from the main loop.
 // Trusts only the compiled-in public web roots.
