@@ -1,0 +1,289 @@
+// Delivery against a real notification server (python3-dbusmock's
+// notification-daemon template) on a private bus of our own.
+
+#include "notification/desktop_bus_gio.h"
+#include "notification/notification_plugin.h"
+#include "notification/notify_request.h"
+#include "private_session_bus.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace zelvani::notification {
+namespace {
+
+using testing::MockNotificationServer;
+using testing::PrivateSessionBus;
+using testing::BusMonitor;
+using testing::RecordedCall;
+
+std::optional<std::map<std::string, std::string>> string_hints(GVariant* dictionary)
+{
+    if (!g_variant_is_of_type(dictionary, G_VARIANT_TYPE("a{sv}")))
+        return std::nullopt;
+    std::map<std::string, std::string> hints;
+    GVariantIter iter;
+    g_variant_iter_init(&iter, dictionary);
+    const gchar* key = nullptr;
+    GVariant* value = nullptr;
+    while (g_variant_iter_next(&iter, "{&sv}", &key, &value)) {
+        g_autoptr(GVariant) owned = value;
+        if (!g_variant_is_of_type(owned, G_VARIANT_TYPE_STRING))
+            return std::nullopt;
+        hints.emplace(key, g_variant_get_string(owned, nullptr));
+    }
+    return hints;
+}
+
+// The recorded Notify call read back into our own type, so a whole call is
+// compared at once; nullopt when any argument has the wrong D-Bus type.
+std::optional<NotifyCall> as_notify_call(const RecordedCall& recorded)
+{
+    if (recorded.method != "Notify" || recorded.args.size() != 8)
+        return std::nullopt;
+    const auto& a = recorded.args;
+    const auto is = [](GVariant* v, const char* type) { return g_variant_is_of_type(v, G_VARIANT_TYPE(type)); };
+    if (!is(a[0], "s") || !is(a[1], "u") || !is(a[2], "s") || !is(a[3], "s") || !is(a[4], "s") || !is(a[5], "as")
+        || !is(a[7], "i"))
+        return std::nullopt;
+    auto hints = string_hints(a[6]);
+    if (!hints)
+        return std::nullopt;
+
+    NotifyCall call;
+    call.app_name = g_variant_get_string(a[0], nullptr);
+    call.replaces_id = g_variant_get_uint32(a[1]);
+    call.app_icon = g_variant_get_string(a[2], nullptr);
+    call.summary = g_variant_get_string(a[3], nullptr);
+    call.body = g_variant_get_string(a[4], nullptr);
+    g_autofree const gchar** actions = g_variant_get_strv(a[5], nullptr);
+    for (const gchar** action = actions; *action; ++action)
+        call.actions.emplace_back(*action);
+    call.hints = std::move(*hints);
+    call.expire_timeout = g_variant_get_int32(a[7]);
+    return call;
+}
+
+std::vector<NotifyCall> notify_calls(const MockNotificationServer& server)
+{
+    std::vector<NotifyCall> calls;
+    for (const auto& recorded : server.calls()) {
+        if (recorded.method != "Notify")
+            continue;
+        auto call = as_notify_call(recorded);
+        EXPECT_TRUE(call) << "a Notify call with arguments of the wrong types";
+        if (call)
+            calls.push_back(std::move(*call));
+    }
+    return calls;
+}
+
+// Sets one environment variable for the life of a test and restores it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+NotifyCall plain_call(std::string summary, std::string body)
+{
+    return NotifyCall { .app_name = "zelvani", .replaces_id = 0, .app_icon = "zelvani", .summary = std::move(summary),
+                        .body = std::move(body), .actions = {}, .hints = {}, .expire_timeout = -1 };
+}
+
+// A private bus with no notification server on it.
+class EmptyBusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto bus = PrivateSessionBus::start();
+        ASSERT_TRUE(bus) << bus.error();
+        m_bus.emplace(std::move(*bus));
+    }
+
+    // A plugin that runs its tasks inline and delivers through the shell's
+    // own session bus, which the test points at the private bus.
+    NotificationPlugin session_plugin()
+    {
+        return NotificationPlugin { NotifierIdentity { "zelvani", "Zelvani" },
+                                    [](std::function<void()> task) { task(); }, session_desktop_bus() };
+    }
+
+    std::optional<PrivateSessionBus> m_bus;
+};
+
+class NotificationServerTest : public EmptyBusTest {
+protected:
+    void SetUp() override
+    {
+        EmptyBusTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto server = MockNotificationServer::start(m_bus->address());
+        ASSERT_TRUE(server) << server.error();
+        m_server.emplace(std::move(*server));
+    }
+
+    std::optional<MockNotificationServer> m_server;
+};
+
+TEST_F(NotificationServerTest, NotifyArrivesWithExactArguments)
+{
+    auto monitor = BusMonitor::start(m_bus->address());
+    ASSERT_TRUE(monitor) << monitor.error();
+
+    NotifyCall with_sound = plain_call("Goal", "Ajax 2-1");
+    with_sound.hints = { {"sound-name", "message-new-instant"} };
+    NotifyCall other_icon = plain_call("t", "b");
+    other_icon.app_icon = "dialog-information";
+    NotifyCall renamed = plain_call("t", "b");
+    renamed.app_name = renamed.app_icon = "renamed copy";
+
+    const std::vector<NotifyCall> sent = {
+        plain_call("Goal", "Ajax 2-1"),
+        plain_call("", ""),
+        plain_call("Caf\xC3\xA9 \xE2\x9A\xBD \xF0\x9F\x98\x80", "e\xCC\x81"),
+        plain_call("<b>markup</b> & \"quotes\"", "<i>kept</i>"),
+        with_sound,
+        other_icon,
+        renamed,
+    };
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto id = send_notify(m_bus->address(), sent[i]);
+        ASSERT_TRUE(id) << id.error();
+        EXPECT_EQ(*id, i + 1) << "the mock numbers notifications from 1";
+    }
+    EXPECT_EQ(notify_calls(*m_server), sent);
+
+    // Exactly the types of the Notify method on the wire: a server that
+    // checks them (most do) would refuse anything else.
+    const std::vector<BusMonitor::Seen> want(sent.size(), { "Notify", "susssasa{sv}i" });
+    EXPECT_EQ((*monitor)->wait_for(sent.size()), want);
+}
+
+TEST_F(NotificationServerTest, NotifyRequestFromTheSessionBusEnvironment)
+{
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+    NotificationPlugin plugin = session_plugin();
+
+    const std::string title(81, 't');
+    const std::string body(161, 'b');
+    ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), title, body)));
+
+    EXPECT_EQ(notify_calls(*m_server),
+              std::vector<NotifyCall> { plain_call(std::string(80, 't'), std::string(160, 'b')) });
+}
+
+TEST_F(NotificationServerTest, TwoDeliveriesAreTwoNewNotifications)
+{
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+    NotificationPlugin plugin = session_plugin();
+    ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "first", "")));
+    ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "second", "")));
+
+    EXPECT_EQ(notify_calls(*m_server), (std::vector<NotifyCall> { plain_call("first", ""), plain_call("second", "") }));
+}
+
+TEST_F(NotificationServerTest, TextsThatAreNoDBusStringsFailWithoutACall)
+{
+    struct Case {
+        std::string name;
+        NotifyCall call;
+    };
+    NotifyCall nul_hint = plain_call("t", "b");
+    nul_hint.hints = { {"sound-name", std::string("a\0b", 3)} };
+    NotifyCall nul_icon = plain_call("t", "b");
+    nul_icon.app_icon = std::string("i\0", 2);
+    const Case cases[] = {
+        {"U+0000 in the title", plain_call(std::string("ti\0tle", 6), "b")},
+        {"U+0000 in the body", plain_call("t", std::string("\0", 1))},
+        {"U+0000 in a hint", nul_hint},
+        {"U+0000 in the icon", nul_icon},
+        {"invalid UTF-8 in the body", plain_call("t", "\xC3(")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(send_notify(m_bus->address(), c.call));
+    }
+
+    // Through the plugin the failure stays inside the delivery task.
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+    NotificationPlugin plugin = session_plugin();
+    EXPECT_TRUE(plugin.show(notify_request_record(plugin.create(), std::string("a\0b", 3), "body")));
+
+    EXPECT_TRUE(notify_calls(*m_server).empty());
+}
+
+TEST_F(NotificationServerTest, RemoveActiveClosesEachNotification)
+{
+    auto monitor = BusMonitor::start(m_bus->address());
+    ASSERT_TRUE(monitor) << monitor.error();
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+    NotificationPlugin plugin = session_plugin();
+    const auto reply = plugin.handle_page_command(
+        "remove_active", nlohmann::json { {"notifications", {{{"id", 3}}, {{"id", 7}}}} });
+    ASSERT_TRUE(reply.has_value());
+    ASSERT_TRUE(*reply) << reply->error();
+
+    // The mock converts what it receives to its own declared types before
+    // recording (it declares the id as int32), so the values come from its
+    // record and the wire type from the monitor.
+    std::vector<std::int64_t> closed;
+    for (const auto& call : m_server->calls()) {
+        ASSERT_EQ(call.method, "CloseNotification");
+        ASSERT_EQ(call.args.size(), 1U);
+        closed.push_back(g_variant_is_of_type(call.args[0], G_VARIANT_TYPE_UINT32)
+                             ? std::int64_t { g_variant_get_uint32(call.args[0]) }
+                             : std::int64_t { g_variant_get_int32(call.args[0]) });
+    }
+    EXPECT_EQ(closed, (std::vector<std::int64_t> { 3, 7 }));
+    const std::vector<BusMonitor::Seen> want(2, { "CloseNotification", "u" });
+    EXPECT_EQ((*monitor)->wait_for(2), want);
+}
+
+TEST_F(EmptyBusTest, WithoutAServerDeliveryFailsSilently)
+{
+    EXPECT_FALSE(send_notify(m_bus->address(), plain_call("t", "b")));
+    const std::uint32_t ids[] = { 1 };
+    EXPECT_FALSE(send_close_notifications(m_bus->address(), ids));
+
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+    NotificationPlugin plugin = session_plugin();
+    EXPECT_TRUE(plugin.show(notify_request_record(plugin.create(), "t", "b")));
+    EXPECT_TRUE(plugin.handle_page_command("remove_active", nlohmann::json { {"notifications", {{{"id", 1}}}} }));
+}
+
+TEST(DesktopBus, WithoutABusDeliveryFailsSilently)
+{
+    const std::string nowhere = "unix:path=/nonexistent/zelvani-test/bus";
+    EXPECT_FALSE(send_notify(nowhere, plain_call("t", "b")));
+    EXPECT_FALSE(send_notify("not a D-Bus address", plain_call("t", "b")));
+
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", nowhere);
+    NotificationPlugin plugin { NotifierIdentity { "zelvani", "Zelvani" }, [](std::function<void()> task) { task(); },
+                                session_desktop_bus() };
+    EXPECT_TRUE(plugin.show(plugin.create()));
+}
+
+} // namespace
+} // namespace zelvani::notification
