@@ -1,0 +1,188 @@
+"""The shell's peers, played for the end-to-end tests.
+
+- `WebServer`: the Zelvani server on 127.0.0.1, serving "/api/config", test
+  pages, and "/report", where test pages POST what they see.
+- `SessionBus`: a private session D-Bus with a notification server on it
+  that records every call.
+- `RecordingOpener`: a stand-in for the desktop's launchers, first in PATH,
+  that records each URL it is asked to open.
+"""
+
+import json
+import os
+import queue
+import select
+import subprocess
+import tempfile
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from harness import DEFAULT_TIMEOUT, wait_for
+
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+class WebServer:
+    """Answers from `routes`: path -> (status, content type, body, extra headers)."""
+
+    def __init__(self):
+        self.routes = {}
+        self.requests = []          # (method, path, headers) in arrival order
+        self.reports = queue.Queue()  # JSON bodies POSTed to /report
+        server = self
+
+        class Handler(BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                server.requests.append(("GET", self.path, dict(self.headers)))
+                route = server.routes.get(self.path.split("?")[0])
+                if route is None:
+                    self.answer(404, "text/plain", b"not found", {})
+                    return
+                status, content_type, body, headers = route
+                self.answer(status, content_type, body.encode() if isinstance(body, str) else body, headers)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                body = self.rfile.read(length)
+                server.requests.append(("POST", self.path, dict(self.headers)))
+                if self.path == "/report":
+                    server.reports.put(json.loads(body or b"null"))
+                self.answer(204, "text/plain", b"", {"Access-Control-Allow-Origin": "*"})
+
+            def do_OPTIONS(self):
+                self.answer(204, "text/plain", b"", {"Access-Control-Allow-Origin": "*",
+                                                     "Access-Control-Allow-Headers": "*",
+                                                     "Access-Control-Allow-Methods": "POST"})
+
+            def answer(self, status, content_type, body, headers):
+                self.send_response(status)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                for name, value in headers.items():
+                    self.send_header(name, value)
+                self.end_headers()
+                self.wfile.write(body)
+
+        self.httpd = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.httpd.daemon_threads = True
+        self.origin = f"http://127.0.0.1:{self.httpd.server_address[1]}"
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def page(self, path, html, headers=None):
+        self.routes[path] = (200, "text/html; charset=utf-8", html, headers or {})
+
+    def config(self, document='{}'):
+        self.routes["/api/config"] = (200, "application/json", document, {})
+
+    def next_report(self, timeout=DEFAULT_TIMEOUT):
+        """The next observation a test page POSTed to /report."""
+        try:
+            return self.reports.get(timeout=timeout)
+        except queue.Empty:
+            raise TimeoutError("no report from the test page") from None
+
+    def saw(self, path):
+        return any(p.split("?")[0] == path for _, p, _ in self.requests)
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+# A test page's way of telling the test what it sees.
+REPORT_SCRIPT = """
+<script>
+function report(value) {
+  return fetch("/report", { method: "POST", body: JSON.stringify(value) });
+}
+</script>
+"""
+
+
+class SessionBus:
+    """A private session bus with a recording notification server."""
+
+    def __init__(self):
+        self.directory = tempfile.mkdtemp(prefix="zelvani-bus-")
+        read_fd, write_fd = os.pipe()
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_fd}",
+             f"--address=unix:dir={self.directory}"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        address = b""
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while not address.endswith(b"\n"):
+            ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
+            if not ready:
+                raise TimeoutError("dbus-daemon did not report its address")
+            chunk = os.read(read_fd, 256)
+            if not chunk:
+                raise RuntimeError("dbus-daemon exited early")
+            address += chunk
+        os.close(read_fd)
+        self.address = address.decode().strip()
+        self.notification_server = None
+        self.log_path = os.path.join(self.directory, "notifications.log")
+
+    def start_notification_server(self):
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
+        self.notification_server = subprocess.Popen(
+            [SYSTEM_PYTHON, "-m", "dbusmock", "--template", "notification_daemon", "-l", self.log_path],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(self.has_notification_server, what="the notification server on the bus")
+
+    def has_notification_server(self):
+        result = subprocess.run(
+            ["dbus-send", f"--bus={self.address}", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.Notifications"],
+            capture_output=True, text=True)
+        return "boolean true" in result.stdout
+
+    def notify_calls(self):
+        """The recorded Notify calls, each as the log line's argument text."""
+        if not os.path.exists(self.log_path):
+            return []
+        with open(self.log_path, encoding="utf-8", errors="replace") as log:
+            return [line.strip() for line in log if " Notify " in line]
+
+    def stop(self):
+        for process in (self.notification_server, self.daemon):
+            if process and process.poll() is None:
+                process.terminate()
+                process.wait(timeout=10)
+
+
+class RecordingOpener:
+    """Stand-ins for every launcher the shell may try, recording their argv."""
+
+    LAUNCHERS = ("xdg-open", "gio", "gnome-open", "kde-open")
+
+    def __init__(self):
+        self.directory = tempfile.mkdtemp(prefix="zelvani-opener-")
+        self.log_path = os.path.join(self.directory, "opened.log")
+        for name in self.LAUNCHERS:
+            path = os.path.join(self.directory, name)
+            with open(path, "w") as script:
+                script.write("#!/bin/sh\n"
+                             f"printf '%s' \"$(basename \"$0\")\" >> '{self.log_path}'\n"
+                             f"for a in \"$@\"; do printf ' %s' \"$a\" >> '{self.log_path}'; done\n"
+                             f"printf '\\n' >> '{self.log_path}'\n")
+            os.chmod(path, 0o755)
+
+    def path_with_opener(self, path):
+        return self.directory + os.pathsep + path
+
+    def opened(self):
+        if not os.path.exists(self.log_path):
+            return []
+        with open(self.log_path) as log:
+            return [line.rstrip("\n") for line in log]

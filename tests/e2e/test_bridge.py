@@ -1,0 +1,87 @@
+"""Page calls into the real shell, over both transports, from a remote page."""
+
+import unittest
+
+from harness import wait_for
+from shell_case import ShellTestCase
+
+# Runs the page's calls and reports what each settled with; console warnings
+# are collected so the test can see the transport switch.
+CALLS = """
+<script>
+const warnings = [];
+const warn = console.warn.bind(console);
+console.warn = (...args) => { warnings.push(args.join(" ")); warn(...args); };
+const api = window.__ZELVANI__.core;
+async function settle(promise) {
+  try { return { ok: await promise }; } catch (e) { return { error: String(e) }; }
+}
+(async () => {
+  const results = {};
+  results.first = await settle(api.invoke("enable_notifications"));
+  results.second = await settle(api.invoke("enable_notifications"));
+  results.connect = await settle(api.invoke("connect"));
+  results.plugin = await settle(api.invoke("plugin:opener|open_url", { url: "https://example.org/" }));
+  results.unknown = await settle(api.invoke("no_such_command"));
+  results.bareplugin = await settle(api.invoke("plugin:notification"));
+  results.notify = await settle(api.invoke("notify", { title: "t" }));
+  results.warnings = warnings;
+  report(results);
+})();
+</script>
+"""
+
+WRONG_KEY = """
+<script>
+const bridge = window.__ZELVANI_BRIDGE__;
+let wrongAnswered = false;
+const wrong = bridge.transformCallback(() => { wrongAnswered = true; }, true);
+window.ipc.postMessage(JSON.stringify({
+  cmd: "enable_notifications", callback: wrong, error: wrong, payload: {}, options: null,
+  __ZELVANI_INVOKE_KEY__: "not-the-key-at-all!!" }));
+// A call with the right key sent after it is answered after it, so once it
+// has settled the wrong one would have been answered too.
+window.__ZELVANI__.core.invoke("enable_notifications").then((value) => report({ right: value, wrongAnswered }));
+</script>
+"""
+
+
+class BridgeTest(ShellTestCase):
+    def expect_common_results(self, results):
+        self.assertEqual(results["first"], {"ok": True})
+        self.assertEqual(results["second"], {"ok": True})
+        self.assertEqual(results["connect"], {"error": "Command connect not allowed by ACL"})
+        self.assertEqual(results["plugin"], {"error": "Command plugin:opener|open_url not allowed by ACL"})
+        self.assertEqual(results["unknown"], {"error": "Command no_such_command not allowed by ACL"})
+        self.assertEqual(results["bareplugin"], {"error": "Command plugin:notification not allowed by ACL"})
+        self.assertEqual(results["notify"], {"error": "invalid args `body` for command `notify`: "
+                                                      "command notify missing required key body"})
+
+    def test_calls_from_the_web_app(self):
+        self.app_page(CALLS)
+        self.start_shell()
+        results = self.server.next_report()
+        self.expect_common_results(results)
+        # At most one warning, and only about the switch to messages.
+        self.assertLessEqual(len(results["warnings"]), 1, results["warnings"])
+
+    def test_blocked_scheme_falls_back_to_messages_once(self):
+        # The page's own policy forbids requests to "ipc:", as a server may.
+        self.app_page(CALLS, headers={"Content-Security-Policy": "connect-src 'self'"})
+        self.start_shell()
+        results = self.server.next_report()
+        self.expect_common_results(results)
+        self.assertEqual(len(results["warnings"]), 1, results["warnings"])
+
+    def test_wrong_invoke_key_gets_no_answer(self):
+        self.app_page(WRONG_KEY)
+        self.start_shell()
+        self.assertEqual(self.server.next_report(), {"right": True, "wrongAnswered": False})
+        lines = wait_for(lambda: [l for l in self.shell.error_output().splitlines() if "__ZELVANI_INVOKE_KEY__" in l],
+                         what="the invoke-key line on standard error")
+        self.assertEqual(len(lines), 1)
+        self.assertNotIn("not-the-key-at-all!!", lines[0])
+
+
+if __name__ == "__main__":
+    unittest.main()
