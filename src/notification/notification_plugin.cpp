@@ -1,6 +1,5 @@
 #include "notification/notification_plugin.h"
 
-#include "notification/command_args.h"
 #include "notification/record_json.h"
 #include "support/os_random.h"
 
@@ -21,6 +20,13 @@ std::int32_t random_record_id()
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
 }
 
+// For arguments whose shape the bridge's readers do not cover; the same form
+// as their texts.
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason)
+{
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
+}
+
 bool is_int32(const Json& value)
 {
     if (value.is_number_unsigned())
@@ -35,7 +41,7 @@ bool is_int32(const Json& value)
 
 struct NotificationPlugin::PageCommand {
     std::string_view name;
-    Reply (NotificationPlugin::*run)(const Json& args);
+    Reply (NotificationPlugin::*run)(const bridge::CommandArgs& args);
 };
 
 // The page commands this desktop handles. Anything else ("get_active",
@@ -82,11 +88,11 @@ std::expected<void, std::string> NotificationPlugin::show(const NotificationReco
 }
 
 std::optional<std::expected<Json, std::string>> NotificationPlugin::handle_page_command(std::string_view command,
-                                                                                       const Json& args)
+                                                                                       const bridge::InvokeBody& body)
 {
     for (const auto& entry : kPageCommands) {
         if (entry.name == command)
-            return (this->*entry.run)(args);
+            return (this->*entry.run)(bridge::CommandArgs(command, body));
     }
     return std::nullopt;
 }
@@ -106,49 +112,48 @@ std::optional<std::vector<Json>> NotificationPlugin::actions_of(std::string_view
     return it->second;
 }
 
-NotificationPlugin::Reply NotificationPlugin::notify_command(const Json& args)
+NotificationPlugin::Reply NotificationPlugin::notify_command(const bridge::CommandArgs& args)
 {
     // Unlike the application command `notify`, no foreground rule and no
     // cutting: the page gets exactly the record it asked for.
-    auto options = args::required(args, "notify", "options");
+    auto options = args.value("options");
     if (!options)
         return std::unexpected(options.error());
-    auto record = record_from_json(**options, random_record_id());
+    auto record = record_from_json(*options, random_record_id());
     if (!record)
-        return std::unexpected(args::invalid("notify", "options", record.error()));
+        return std::unexpected(invalid_args("notify", "options", record.error()));
     if (auto shown = show(*record); !shown)
         return std::unexpected(shown.error());
     return Json(nullptr);
 }
 
-NotificationPlugin::Reply NotificationPlugin::is_permission_granted_command(const Json&)
+NotificationPlugin::Reply NotificationPlugin::is_permission_granted_command(const bridge::CommandArgs&)
 {
     // This desktop has no per-application notification permission to ask.
     return Json(true);
 }
 
-NotificationPlugin::Reply NotificationPlugin::request_permission_command(const Json&)
+NotificationPlugin::Reply NotificationPlugin::request_permission_command(const bridge::CommandArgs&)
 {
     return Json("granted");
 }
 
-NotificationPlugin::Reply NotificationPlugin::register_action_types_command(const Json& args)
+NotificationPlugin::Reply NotificationPlugin::register_action_types_command(const bridge::CommandArgs& args)
 {
-    constexpr std::string_view command = "register_action_types";
-    auto types = args::required(args, command, "types");
+    auto types = args.value("types");
     if (!types)
         return std::unexpected(types.error());
-    const auto shape_error = [&] {
-        return std::unexpected(args::invalid(command, "types",
+    const auto shape_error = [] {
+        return std::unexpected(invalid_args("register_action_types", "types",
                                              "expected a list of action types, each an object with a string \"id\" "
                                              "and a list of objects \"actions\""));
     };
-    if (!(*types)->is_array())
+    if (!types->is_array())
         return shape_error();
 
     // Check every entry before storing any, so a bad list changes nothing.
     std::vector<std::pair<std::string, std::vector<Json>>> parsed;
-    for (const Json& type : **types) {
+    for (const Json& type : *types) {
         if (!type.is_object() || !type.contains("id") || !type["id"].is_string() || !type.contains("actions")
             || !type["actions"].is_array())
             return shape_error();
@@ -164,21 +169,20 @@ NotificationPlugin::Reply NotificationPlugin::register_action_types_command(cons
     return Json(nullptr);
 }
 
-NotificationPlugin::Reply NotificationPlugin::remove_active_command(const Json& args)
+NotificationPlugin::Reply NotificationPlugin::remove_active_command(const bridge::CommandArgs& args)
 {
-    constexpr std::string_view command = "remove_active";
-    auto notifications = args::required(args, command, "notifications");
+    auto notifications = args.value("notifications");
     if (!notifications)
         return std::unexpected(notifications.error());
-    const auto shape_error = [&] {
-        return std::unexpected(args::invalid(command, "notifications",
+    const auto shape_error = [] {
+        return std::unexpected(invalid_args("remove_active", "notifications",
                                              "expected a list of objects with a 32-bit integer \"id\""));
     };
-    if (!(*notifications)->is_array())
+    if (!notifications->is_array())
         return shape_error();
 
     std::vector<std::uint32_t> ids;
-    for (const Json& entry : **notifications) {
+    for (const Json& entry : *notifications) {
         if (!entry.is_object() || !entry.contains("id") || !is_int32(entry["id"]))
             return shape_error();
         // Record ids are signed; the server's are unsigned. The bits go as
@@ -197,13 +201,12 @@ NotificationPlugin::Reply NotificationPlugin::remove_active_command(const Json& 
     return Json(nullptr);
 }
 
-NotificationPlugin::Reply NotificationPlugin::register_listener_command(const Json& args)
+NotificationPlugin::Reply NotificationPlugin::register_listener_command(const bridge::CommandArgs& args)
 {
-    constexpr std::string_view command = "register_listener";
-    auto event = args::text(args, command, "event");
+    auto event = args.string("event");
     if (!event)
         return std::unexpected(event.error());
-    auto channel = args::channel(args, command, "handler");
+    auto channel = args.channel("handler");
     if (!channel)
         return std::unexpected(channel.error());
 
@@ -212,13 +215,12 @@ NotificationPlugin::Reply NotificationPlugin::register_listener_command(const Js
     return Json(nullptr);
 }
 
-NotificationPlugin::Reply NotificationPlugin::remove_listener_command(const Json& args)
+NotificationPlugin::Reply NotificationPlugin::remove_listener_command(const bridge::CommandArgs& args)
 {
-    constexpr std::string_view command = "remove_listener";
-    auto event = args::text(args, command, "event");
+    auto event = args.string("event");
     if (!event)
         return std::unexpected(event.error());
-    auto channel_id = args::uint32(args, command, "channelId");
+    auto channel_id = args.u32("channelId");
     if (!channel_id)
         return std::unexpected(channel_id.error());
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bridge/command_args.h"
+#include "bridge/invoke_types.h"
 #include "notification/desktop_bus.h"
 #include "notification/notification_record.h"
 #include "notification/notify_call.h"
@@ -53,13 +55,20 @@ public:
     // there for the caller to pass on should another path ever report one.
     std::expected<void, std::string> show(const NotificationRecord& record) const;
 
-    // The plugin's page commands, by their name after "plugin:notification|".
-    // Returns nullopt for a command this desktop has no handler for, which
-    // the bridge answers with its "not found" refusal. Otherwise the value to
-    // resolve the call with, or the error text to reject it with. Never
-    // blocks: bus work goes to a delivery task.
+    // The plugin's page commands, by their name after "plugin:notification|",
+    // with the call's body. Returns nullopt for a command this desktop has no
+    // handler for, which the bridge answers with its "not found" refusal.
+    // Otherwise the value to resolve the call with, or the error text to
+    // reject it with (argument errors as every command gives them). Never
+    // blocks: bus work goes to a delivery task. Any thread.
     std::optional<std::expected<nlohmann::json, std::string>> handle_page_command(std::string_view command,
-                                                                                 const nlohmann::json& args);
+                                                                                 const bridge::InvokeBody& body);
+    // The same for a JSON body.
+    std::optional<std::expected<nlohmann::json, std::string>> handle_page_command(std::string_view command,
+                                                                                 const nlohmann::json& args)
+    {
+        return handle_page_command(command, bridge::InvokeBody { args });
+    }
 
     // Snapshots of the plugin's state, for the action path and for tests.
     std::vector<PageListener> listeners() const;
@@ -70,13 +79,13 @@ private:
     struct PageCommand;
     static const PageCommand kPageCommands[];
 
-    Reply notify_command(const nlohmann::json& args);
-    Reply is_permission_granted_command(const nlohmann::json& args);
-    Reply request_permission_command(const nlohmann::json& args);
-    Reply register_action_types_command(const nlohmann::json& args);
-    Reply remove_active_command(const nlohmann::json& args);
-    Reply register_listener_command(const nlohmann::json& args);
-    Reply remove_listener_command(const nlohmann::json& args);
+    Reply notify_command(const bridge::CommandArgs& args);
+    Reply is_permission_granted_command(const bridge::CommandArgs& args);
+    Reply request_permission_command(const bridge::CommandArgs& args);
+    Reply register_action_types_command(const bridge::CommandArgs& args);
+    Reply remove_active_command(const bridge::CommandArgs& args);
+    Reply register_listener_command(const bridge::CommandArgs& args);
+    Reply remove_listener_command(const bridge::CommandArgs& args);
 
     const NotifierIdentity m_identity;
     const Spawner m_spawn;

@@ -109,10 +109,14 @@ TEST_F(PluginTest, PermissionIsAlwaysGranted)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        const auto reply = m_plugin.handle_page_command(c.command, Json::object());
-        ASSERT_TRUE(reply.has_value());
-        ASSERT_TRUE(*reply) << reply->error();
-        EXPECT_EQ(**reply, c.want);
+        // They read no arguments, so any body will do.
+        for (const bridge::InvokeBody& body : { bridge::InvokeBody { Json::object() },
+                                                bridge::InvokeBody { bridge::RawBytes { "" } } }) {
+            const auto reply = m_plugin.handle_page_command(c.command, body);
+            ASSERT_TRUE(reply.has_value());
+            ASSERT_TRUE(*reply) << reply->error();
+            EXPECT_EQ(**reply, c.want);
+        }
     }
     EXPECT_TRUE(m_tasks.empty());
 }
@@ -172,19 +176,19 @@ TEST_F(PluginTest, BadArgumentsAreRefusedAndShowNothing)
         {"register_listener", {{"handler", "__CHANNEL__:1"}},
          "invalid args `event` for command `register_listener`: command register_listener missing required key event"},
         {"register_listener", {{"event", "actionPerformed"}, {"handler", "7"}},
-         "invalid args `handler` for command `register_listener`: invalid channel value `7`, expected a string in the `__CHANNEL__:ID` format"},
+         "invalid channel value `7`, expected a string in the `__CHANNEL__:ID` format"},
         {"register_listener", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:"}},
-         "invalid args `handler` for command `register_listener`: invalid channel value `__CHANNEL__:`, expected a string in the `__CHANNEL__:ID` format"},
+         "invalid channel value `__CHANNEL__:`, expected a string in the `__CHANNEL__:ID` format"},
         {"register_listener", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:4294967296"}},
-         "invalid args `handler` for command `register_listener`: invalid channel value `__CHANNEL__:4294967296`, expected a string in the `__CHANNEL__:ID` format"},
+         "invalid channel value `__CHANNEL__:4294967296`, expected a string in the `__CHANNEL__:ID` format"},
         {"register_listener", {{"event", "actionPerformed"}, {"handler", 5}},
-         "invalid args `handler` for command `register_listener`: invalid channel value `5`, expected a string in the `__CHANNEL__:ID` format"},
+         "invalid channel value `5`, expected a string in the `__CHANNEL__:ID` format"},
         {"remove_listener", {{"event", "actionPerformed"}, {"channelId", -1}},
-         "invalid args `channelId` for command `remove_listener`: invalid type: number, expected an unsigned 32-bit integer"},
+         "invalid args `channelId` for command `remove_listener`: invalid type: number `-1`, expected an unsigned 32-bit integer"},
         {"remove_listener", {{"event", "actionPerformed"}, {"channelId", 4294967296}},
-         "invalid args `channelId` for command `remove_listener`: invalid type: number, expected an unsigned 32-bit integer"},
+         "invalid args `channelId` for command `remove_listener`: invalid type: number `4294967296`, expected an unsigned 32-bit integer"},
         {"remove_listener", {{"event", "actionPerformed"}, {"channelId", "11"}},
-         "invalid args `channelId` for command `remove_listener`: invalid type: string, expected an unsigned 32-bit integer"},
+         "invalid args `channelId` for command `remove_listener`: invalid type: string `\"11\"`, expected an unsigned 32-bit integer"},
         {"register_action_types", {{"types", {{{"id", "reply"}}}}},
          "invalid args `types` for command `register_action_types`: expected a list of action types, each an object with a string \"id\" and a list of objects \"actions\""},
     };
@@ -195,6 +199,11 @@ TEST_F(PluginTest, BadArgumentsAreRefusedAndShowNothing)
         ASSERT_FALSE(*reply);
         EXPECT_EQ(reply->error(), c.want);
     }
+    // A raw body carries no named arguments.
+    const auto raw = m_plugin.handle_page_command("notify", bridge::InvokeBody { bridge::RawBytes { "{}" } });
+    ASSERT_TRUE(raw.has_value());
+    ASSERT_FALSE(*raw);
+    EXPECT_EQ(raw->error(), "command notify expected a value for key options but the IPC call used a bytes payload");
     EXPECT_TRUE(m_tasks.empty());
     EXPECT_TRUE(m_plugin.listeners().empty());
     EXPECT_FALSE(m_plugin.actions_of("reply"));
