@@ -11,10 +11,7 @@ bridge::Plugin notification_bridge_plugin(std::shared_ptr<notification::Notifica
     return bridge::Plugin {
         .name = std::string(notification::NotificationPlugin::kName),
         .dispatch = [plugin](bridge::CommandCall& call) {
-            // Named arguments come in a JSON body; a raw body has none.
-            const auto* json = std::get_if<nlohmann::json>(&call.body);
-            const nlohmann::json args = json && json->is_object() ? *json : nlohmann::json::object();
-            auto reply = plugin->handle_page_command(call.command, args);
+            auto reply = plugin->handle_page_command(call.command, call.body);
             if (!reply)
                 return false;
             if (*reply)
