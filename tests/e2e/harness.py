@@ -107,6 +107,29 @@ class XServer:
         window.send_event(event, event_mask=X.NoEventMask)
         self.display.flush()
 
+    def focus_elsewhere(self):
+        """Maps a window of our own and gives it the input focus, as a user
+        switching to another application would."""
+        screen = self.display.screen()
+        other = screen.root.create_window(1300, 900, 100, 100, 0, screen.root_depth,
+                                          background_pixel=screen.white_pixel)
+        other.set_wm_name("elsewhere")
+        other.map()
+        self.display.sync()
+        wait_for(lambda: other.get_attributes().map_state == X.IsViewable, what="the other window mapped")
+        other.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self.display.sync()
+        return other
+
+    def press_key(self, keysym_name):
+        """Presses and releases one key on whatever window has the focus."""
+        from Xlib import XK
+        from Xlib.ext import xtest
+        keycode = self.display.keysym_to_keycode(XK.string_to_keysym(keysym_name))
+        xtest.fake_input(self.display, X.KeyPress, keycode)
+        xtest.fake_input(self.display, X.KeyRelease, keycode)
+        self.display.sync()
+
     # -- pixels ------------------------------------------------------------
 
     def screenshot(self, window):

@@ -131,12 +131,11 @@ class SessionBus:
         os.close(read_fd)
         self.address = address.decode().strip()
         self.notification_server = None
-        self.log_path = os.path.join(self.directory, "notifications.log")
 
     def start_notification_server(self):
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
         self.notification_server = subprocess.Popen(
-            [SYSTEM_PYTHON, "-m", "dbusmock", "--template", "notification_daemon", "-l", self.log_path],
+            [SYSTEM_PYTHON, "-m", "dbusmock", "--template", "notification_daemon"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(self.has_notification_server, what="the notification server on the bus")
 
@@ -148,11 +147,27 @@ class SessionBus:
         return "boolean true" in result.stdout
 
     def notify_calls(self):
-        """The recorded Notify calls, each as the log line's argument text."""
-        if not os.path.exists(self.log_path):
-            return []
-        with open(self.log_path, encoding="utf-8", errors="replace") as log:
-            return [line.strip() for line in log if " Notify " in line]
+        """The Notify calls the server has received, each as its list of arguments."""
+        import dbus
+        connection = dbus.bus.BusConnection(self.address)
+        try:
+            mock = dbus.Interface(connection.get_object("org.freedesktop.Notifications",
+                                                        "/org/freedesktop/Notifications"),
+                                  "org.freedesktop.DBus.Mock")
+            return [[self._plain(argument) for argument in args]
+                    for _, args in mock.GetMethodCalls("Notify")]
+        finally:
+            connection.close()
+
+    @staticmethod
+    def _plain(value):
+        if isinstance(value, (str, bytes)):
+            return str(value)
+        if isinstance(value, dict):
+            return {str(k): SessionBus._plain(v) for k, v in value.items()}
+        if isinstance(value, (list, tuple)):
+            return [SessionBus._plain(v) for v in value]
+        return int(value)
 
     def stop(self):
         for process in (self.notification_server, self.daemon):
