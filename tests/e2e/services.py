@@ -30,6 +30,7 @@ class WebServer:
         self.routes = {}
         self.requests = []          # (method, path, headers) in arrival order
         self.reports = queue.Queue()  # JSON bodies POSTed to /report
+        self.steps = queue.Queue()    # JSON handed to a test page polling /step
         server = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -40,6 +41,16 @@ class WebServer:
 
             def do_GET(self):
                 server.requests.append(("GET", self.path, dict(self.headers)))
+                if self.path == "/step":
+                    # Held until the test hands out a step, so the page
+                    # waits on a condition instead of polling on a timer.
+                    try:
+                        step = server.steps.get(timeout=20)
+                    except queue.Empty:
+                        self.answer(204, "text/plain", b"", {})
+                        return
+                    self.answer(200, "application/json", json.dumps(step).encode(), {})
+                    return
                 route = server.routes.get(self.path.split("?")[0])
                 if route is None:
                     self.answer(404, "text/plain", b"not found", {})
@@ -89,6 +100,11 @@ class WebServer:
         except queue.Empty:
             raise TimeoutError("no report from the test page") from None
 
+    def run_step(self, step, timeout=DEFAULT_TIMEOUT):
+        """Hands `step` to a page running STEP_RUNNER and returns its report."""
+        self.steps.put(step)
+        return self.next_report(timeout)
+
     def saw(self, path):
         return any(p.split("?")[0] == path for _, p, _ in self.requests)
 
@@ -103,6 +119,27 @@ REPORT_SCRIPT = """
 function report(value) {
   return fetch("/report", { method: "POST", body: JSON.stringify(value) });
 }
+</script>
+"""
+
+
+# A test page that runs the calls the test hands it, one at a time, and
+# reports each outcome together with whether the page has the focus.
+STEP_RUNNER = """
+<script>
+(async () => {
+  const api = window.__ZELVANI__.core;
+  for (;;) {
+    const response = await fetch("/step");
+    if (response.status !== 200)
+      continue;
+    const step = await response.json();
+    const result = {};
+    try { result.ok = await api.invoke(step.cmd, step.args); } catch (e) { result.error = String(e); }
+    result.focus = document.hasFocus();
+    await report(result);
+  }
+})();
 </script>
 """
 
