@@ -19,6 +19,10 @@ packages=(
     nodejs
     # icon artwork
     python3-cairo
+    # desktop integration and the Debian package: shared-library dependencies,
+    # ELF detection for CPack, and the validators of desktop entries, AppStream
+    # metainfo and packages
+    dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()
