@@ -56,6 +56,12 @@ int bound_port(SoupServer* server)
 
 int run(const ServerState& state)
 {
+    // Handlers go in before the address is printed: whoever reads it may
+    // ask the server to stop at once.
+    g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
+    g_unix_signal_add(SIGTERM, on_stop_signal, loop);
+    g_unix_signal_add(SIGINT, on_stop_signal, loop);
+
     g_autoptr(SoupServer) server = soup_server_new("server-header", "zelvani-demo-server", nullptr);
     soup_server_add_handler(server, nullptr, on_request, const_cast<ServerState*>(&state), nullptr);
 
@@ -71,10 +77,6 @@ int run(const ServerState& state)
     // Scripts read this first line to learn where the server is.
     std::printf("http://127.0.0.1:%d\n", bound_port(server));
     std::fflush(stdout);
-
-    g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
-    g_unix_signal_add(SIGTERM, on_stop_signal, loop);
-    g_unix_signal_add(SIGINT, on_stop_signal, loop);
     g_main_loop_run(loop);
     return 0;
 }
