@@ -17,6 +17,30 @@ Capability static_capability()
     };
 }
 
+namespace {
+
+// An origin as a pattern that matches it literally. Only an IPv6 host can
+// carry pattern syntax ("[::1]": ":" would start a named group), so the
+// colons inside its brackets are escaped; the port's ":" stays a separator.
+std::string origin_pattern(std::string_view origin)
+{
+    std::string pattern;
+    pattern.reserve(origin.size() + 8);
+    bool in_brackets = false;
+    for (char c : origin) {
+        if (c == '[')
+            in_brackets = true;
+        else if (c == ']')
+            in_brackets = false;
+        else if (c == ':' && in_brackets)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+} // namespace
+
 Capability server_capability(std::string_view server_origin)
 {
     return Capability{
@@ -25,7 +49,7 @@ Capability server_capability(std::string_view server_origin)
         .local = true,
         // "/*" after an origin covers every path, query and fragment of that
         // origin and nothing of another scheme, host or port.
-        .remote_urls = {std::string(server_origin) + "/*"},
+        .remote_urls = {origin_pattern(server_origin) + "/*"},
         .windows = {"main"},
         .webviews = {},
         .permissions = {"allow-enable-notifications", "allow-notify", "allow-print-page"},

@@ -22,8 +22,9 @@ TEST(ManagedState, OneEntryPerTypeAndTheFirstStays)
 TEST(ManagedState, ApplicationStartsWithAnEmptyAllowedList)
 {
     const auto config = zelvani::config::build_app_config();
-    Application application(config);
-    auto* allowed = application.state().get<Allowed>();
+    auto application = Application::create(config);
+    ASSERT_TRUE(application) << application.error();
+    auto* allowed = (*application)->state().get<Allowed>();
     ASSERT_NE(allowed, nullptr);
     EXPECT_TRUE(allowed->empty());
 }

@@ -268,20 +268,17 @@ TEST(CommandAuthority, OriginPatternCoversThatOriginOnly)
     }
 }
 
-// An IPv6 origin written into a pattern as it is reads ":" as the start of a
-// named group, so the server grant cannot be built for it. That must surface
-// as an error for connect to pass on, with nothing half-granted.
-TEST(CommandAuthority, ServerGrantForAnIpv6OriginFailsCleanly)
+// An IPv6 host has colons that pattern syntax would read as named groups;
+// the server grant must still cover exactly that origin.
+TEST(CommandAuthority, ServerGrantForAnIpv6OriginCoversThatOrigin)
 {
     const auto authority = started();
-    const Capability capability = server_capability("http://[::1]:3000");
-    const auto pattern = url::UrlPattern::create(capability.remote_urls.at(0));
-    ASSERT_FALSE(pattern);
-    const auto added = authority->add_capability(capability);
-    ASSERT_FALSE(added);
-    EXPECT_EQ(added.error(), pattern.error());
-    expect_decision(*authority, {"notify"}, Want::Refuse);
-    expect_decision(*authority, {"notify", "http://[::1]:3000/app/"}, Want::Refuse);
+    ASSERT_TRUE(authority->add_capability(server_capability("http://[::1]:3000")));
+    expect_decision(*authority, {"notify", "http://[::1]:3000/app/?x#y"}, Want::Allow);
+    expect_decision(*authority, {"notify", "http://[::1]:3001/app/"}, Want::Refuse);
+    expect_decision(*authority, {"notify", "http://[::2]:3000/app/"}, Want::Refuse);
+    expect_decision(*authority, {"notify", "https://[::1]:3000/app/"}, Want::Refuse);
+    expect_decision(*authority, {"notify", "http://127.0.0.1:3000/app/"}, Want::Refuse);
 }
 
 TEST(CommandAuthority, LabelGlobsWebViewPatternsOrWindowPatterns)
