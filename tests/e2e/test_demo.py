@@ -1,0 +1,61 @@
+"""The road a newcomer takes: the shell pointed at the demo server, the demo
+web app in the window, and its notification on the desktop."""
+
+import unittest
+
+from Xlib import X
+from Xlib.ext import xtest
+
+from demo_app import notify_button_centre
+from demo_server import DemoServer
+from harness import Shell, XServer, base_environment, remove_tree, wait_for
+from services import SessionBus
+
+
+class DemoRoadTest(unittest.TestCase):
+    def setUp(self):
+        self.x = XServer()
+        self.addCleanup(self.x.stop)
+        self.bus = SessionBus()
+        self.addCleanup(remove_tree, self.bus.directory)
+        self.addCleanup(self.bus.stop)
+        self.bus.start_notification_server()
+        self.demo = DemoServer()
+        self.addCleanup(self.demo.stop)
+        self.env = base_environment(self.x.name)
+        self.addCleanup(remove_tree, self.env["HOME"])
+        self.addCleanup(remove_tree, self.env["XDG_RUNTIME_DIR"])
+        self.env["ZELVANI_SERVER"] = self.demo.base
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+
+    def click(self, window, x, y):
+        origin = window.translate_coords(self.x.display.screen().root, 0, 0)
+        # translate_coords gives the root's position relative to the window.
+        root_x, root_y = x - origin.x, y - origin.y
+        display = self.x.display
+        xtest.fake_input(display, X.MotionNotify, x=root_x, y=root_y)
+        xtest.fake_input(display, X.ButtonPress, 1)
+        xtest.fake_input(display, X.ButtonRelease, 1)
+        display.sync()
+
+    def test_demo_app_notifies_while_the_user_is_elsewhere(self):
+        shell = Shell(self.env)
+        self.addCleanup(shell.stop)
+        window = self.x.wait_for_window("Zelvani")
+        button = notify_button_centre(self.x, window)
+
+        # The user switches away first; a click does not bring the focus back
+        # without a window manager, so the countdown ends with the window in
+        # the background.
+        self.x.focus_elsewhere()
+        self.click(window, *button)
+
+        calls = wait_for(self.bus.notify_calls, what="the demo app's notification")
+        self.assertEqual(len(calls), 1, calls)
+        app_name, replaces, icon, title, body = calls[0][:5]
+        self.assertEqual((app_name, replaces, icon, title), ("zelvani", 0, "zelvani", "Zelvani demo"))
+        self.assertTrue(body.startswith("Goal! This notification came from the demo web app"), body)
+
+
+if __name__ == "__main__":
+    unittest.main()
