@@ -1,6 +1,7 @@
 #include "bridge/command_args.h"
 
 #include "bridge/headers.h"
+#include "bridge/json_values.h"
 #include "bridge/names.h"
 
 #include <limits>
@@ -10,18 +11,6 @@ namespace zelvani::bridge {
 namespace {
 
 using nlohmann::json;
-
-// Whole numbers only, whichever way the reader stored them.
-bool is_u32(const json& value)
-{
-    if (value.is_number_unsigned())
-        return value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
-    if (value.is_number_integer())
-        return value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= std::numeric_limits<std::uint32_t>::max();
-    return false;
-}
-
-std::string backquoted(std::string_view text) { return "`" + std::string(text) + "`"; }
 
 std::string invalid_type(const json& value, std::string_view expected)
 {

@@ -37,6 +37,23 @@ def wait_for(condition, timeout=DEFAULT_TIMEOUT, interval=0.05, what="condition"
         time.sleep(interval)
 
 
+def read_reported_line(read_fd, what, process, timeout=DEFAULT_TIMEOUT):
+    """One line a child writes to its end of a pipe (a display number, a bus
+    address), read as soon as it is there."""
+    line = b""
+    deadline = time.monotonic() + timeout
+    while not line.endswith(b"\n"):
+        ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            raise TimeoutError(f"{what} did not report")
+        chunk = os.read(read_fd, 256)
+        if not chunk:
+            raise RuntimeError(f"{what} exited before reporting (status {process.poll()})")
+        line += chunk
+    os.close(read_fd)
+    return line.decode().strip()
+
+
 class XServer:
     """A private Xvfb on a display number the server picks itself."""
 
@@ -47,20 +64,11 @@ class XServer:
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
-            if not ready:
-                self.stop()
-                raise TimeoutError("Xvfb did not report its display")
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                self.stop()
-                raise RuntimeError("Xvfb exited before reporting its display")
-            number += chunk
-        os.close(read_fd)
-        self.name = ":" + number.decode().strip()
+        try:
+            self.name = ":" + read_reported_line(read_fd, "Xvfb", self.process)
+        except Exception:
+            self.stop()
+            raise
         self.display = xdisplay.Display(self.name)
 
     def stop(self):
@@ -171,6 +179,23 @@ class XServer:
 
 def close_to(colour, want, tolerance=6):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, want))
+
+
+AMBER = (0xF5, 0xB8, 0x3D)
+
+
+def retry_button_shown(x, window):
+    """Whether the start page shows its retry button. The heading's "vani" is
+    amber too, but only the button is a solid amber band well over a hundred
+    pixels wide."""
+    pixel = x.screenshot(window)
+    for y in range(0, pixel.height, 4):
+        run = 0
+        for column in range(pixel.width):
+            run = run + 1 if close_to(pixel(column, y), AMBER) else 0
+            if run >= 120:
+                return True
+    return False
 
 
 class Shell:

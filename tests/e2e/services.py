@@ -11,14 +11,12 @@
 import json
 import os
 import queue
-import select
 import subprocess
 import tempfile
 import threading
-import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from harness import DEFAULT_TIMEOUT, wait_for
+from harness import DEFAULT_TIMEOUT, read_reported_line, wait_for
 
 SYSTEM_PYTHON = "/usr/bin/python3"
 
@@ -155,18 +153,7 @@ class SessionBus:
              f"--address=unix:dir={self.directory}"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
-        address = b""
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
-        while not address.endswith(b"\n"):
-            ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
-            if not ready:
-                raise TimeoutError("dbus-daemon did not report its address")
-            chunk = os.read(read_fd, 256)
-            if not chunk:
-                raise RuntimeError("dbus-daemon exited early")
-            address += chunk
-        os.close(read_fd)
-        self.address = address.decode().strip()
+        self.address = read_reported_line(read_fd, "dbus-daemon", self.daemon)
         self.notification_server = None
 
     def start_notification_server(self):

@@ -2,22 +2,8 @@
 
 import unittest
 
-from harness import close_to, wait_for
+from harness import retry_button_shown, wait_for
 from shell_case import ShellTestCase
-
-AMBER = (0xF5, 0xB8, 0x3D)
-
-
-def retry_button_shown(x, window):
-    pixel = x.screenshot(window)
-    for y in range(0, pixel.height, 4):
-        run = 0
-        for column in range(pixel.width):
-            run = run + 1 if close_to(pixel(column, y), AMBER) else 0
-            if run >= 120:
-                return True
-    return False
-
 
 class ConnectTest(ShellTestCase):
     def test_loads_the_web_app_after_the_server_check(self):

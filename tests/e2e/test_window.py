@@ -2,11 +2,10 @@
 
 import unittest
 
-from harness import Shell, XServer, base_environment, close_to, remove_tree, wait_for
+from harness import Shell, XServer, base_environment, close_to, remove_tree, retry_button_shown, wait_for
 
 PITCH = (0x0A, 0x5A, 0x3C)
 STRIPE = (0x0D, 0x6A, 0x47)
-AMBER = (0xF5, 0xB8, 0x3D)
 
 
 class WindowTest(unittest.TestCase):
@@ -56,18 +55,7 @@ class WindowTest(unittest.TestCase):
     def test_start_page_settles_in_retry_state(self):
         window = self.start()
 
-        def retry_button_shown():
-            # The heading's "vani" is amber too, but only the button is a
-            # solid amber band well over a hundred pixels wide.
-            pixel = self.x.screenshot(window)
-            for y in range(0, pixel.height, 4):
-                run = 0
-                for x in range(pixel.width):
-                    run = run + 1 if close_to(pixel(x, y), AMBER) else 0
-                    if run >= 120:
-                        return True
-            return False
-        wait_for(retry_button_shown, what="the amber retry button")
+        wait_for(lambda: retry_button_shown(self.x, window), what="the amber retry button")
         # Stripes are 48 logical pixels wide and alternate from the left edge.
         pixel = self.x.screenshot(window)
         self.assertTrue(close_to(pixel(24, 700), PITCH))
