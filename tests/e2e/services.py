@@ -22,7 +22,8 @@ SYSTEM_PYTHON = "/usr/bin/python3"
 
 
 class WebServer:
-    """Answers from `routes`: path -> (status, content type, body, extra headers)."""
+    """Answers from `routes`: path -> (status, content type, body, extra
+    headers), or a function returning that when the request arrives."""
 
     def __init__(self):
         self.routes = {}
@@ -50,6 +51,8 @@ class WebServer:
                     self.answer(200, "application/json", json.dumps(step).encode(), {})
                     return
                 route = server.routes.get(self.path.split("?")[0])
+                if callable(route):  # an answer made (or held back) at request time
+                    route = route()
                 if route is None:
                     self.answer(404, "text/plain", b"not found", {})
                     return

@@ -1,5 +1,6 @@
 """From the start page to the web app, and links that leave it."""
 
+import threading
 import unittest
 
 from harness import retry_button_shown, wait_for
@@ -32,6 +33,16 @@ class ConnectTest(ShellTestCase):
         self.server.config("{}")
         self.x.press_key("Return")
         self.assertEqual(self.server.next_report(), {"loaded": True})
+
+    def test_closing_while_the_server_check_waits_exits_at_once(self):
+        release = threading.Event()
+        self.addCleanup(release.set)
+        self.server.routes["/api/config"] = lambda: release.wait(60) and None
+        window = self.start_shell()
+        wait_for(lambda: self.server.saw("/api/config"), what="the server check")
+        self.x.close(window)
+        # The pending check is abandoned; the process does not wait for it.
+        self.assertEqual(self.shell.wait(timeout=15), 0)
 
     def test_links_that_leave_the_web_app(self):
         self.server.page("/app/next", "<!doctype html><script>fetch('/report', {method: 'POST', "
