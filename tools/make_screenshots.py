@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""Makes the README's screenshots from the real shell under Xvfb:
+
+    /usr/bin/python3 tools/make_screenshots.py [--build DIR] [--out DIR]
+
+start-connecting.png  the start page while the server check is under way
+start-offline.png     the start page once the server could not be reached
+demo-app.png          the demo web app from the demo server, loaded
+
+Each one is taken when the window shows it (pixels of the page checked),
+never after a fixed delay. Run it again whenever the look changes.
+"""
+
+import argparse
+import os
+import socket
+import sys
+import threading
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+
+from demo_app import PITCH, notify_button_centre, shows_demo_app  # noqa: E402
+from demo_server import DemoServer  # noqa: E402
+from harness import Shell, XServer, base_environment, close_to, remove_tree, wait_for  # noqa: E402
+
+AMBER = (0xF5, 0xB8, 0x3D)
+WHITE = (0xFF, 0xFF, 0xFF)
+
+
+class SilentServer:
+    """Accepts connections and never answers, so the shell's server check
+    stays under way (until its own deadline) while the picture is taken."""
+
+    def __init__(self):
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen()
+        self.base = f"http://127.0.0.1:{self.listener.getsockname()[1]}"
+        self.held = []
+        threading.Thread(target=self._hold, daemon=True).start()
+
+    def _hold(self):
+        while True:
+            try:
+                self.held.append(self.listener.accept()[0])
+            except OSError:
+                return
+
+    def stop(self):
+        self.listener.close()
+        for connection in self.held:
+            connection.close()
+
+
+def closed_port_base():
+    """A loopback address where nothing listens: connecting fails at once."""
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    return f"http://127.0.0.1:{port}"
+
+
+def retry_button_shown(x, window):
+    # Only the retry button is a solid amber band this wide.
+    pixel = x.screenshot(window)
+    for y in range(0, pixel.height, 4):
+        run = 0
+        for px in range(pixel.width):
+            run = run + 1 if close_to(pixel(px, y), AMBER) else 0
+            if run >= 120:
+                return True
+    return False
+
+
+def start_page_drawn(x, window):
+    """Stripes at the edge and the white ball and text in the middle."""
+    pixel = x.screenshot(window)
+    if not close_to(pixel(24, pixel.height // 2), PITCH):
+        return False
+    middle = pixel.width // 2
+    whites = sum(close_to(pixel(px, y), WHITE)
+                 for y in range(0, pixel.height, 3) for px in range(middle - 200, middle + 200, 3))
+    return whites > 200
+
+
+class Settled:
+    """True once two screenshots in a row are the same: answers and texts
+    that the page fills in after loading are in place."""
+
+    def __init__(self):
+        self.last = None
+
+    def __call__(self, x, window):
+        pixel = x.screenshot(window)
+        frame = bytes(c for y in range(0, pixel.height, 2) for px in range(0, pixel.width, 2) for c in pixel(px, y))
+        same = frame == self.last
+        self.last = frame
+        return same
+
+
+def shoot(x, server_base, ready, path):
+    env = base_environment(x.name)
+    env["ZELVANI_SERVER"] = server_base
+    shell = Shell(env)
+    try:
+        window = x.wait_for_window("Zelvani")
+        for condition, what in ready:
+            wait_for(lambda: condition(x, window), what=what)
+        x.save_png(window, path)
+        print("wrote", os.path.relpath(path, ROOT))
+    finally:
+        shell.stop()
+        remove_tree(env["HOME"])
+        remove_tree(env["XDG_RUNTIME_DIR"])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"), help="build tree (default: build)")
+    parser.add_argument("--out", default=os.path.join(ROOT, "docs", "screenshots"), help="output folder")
+    options = parser.parse_args()
+    os.environ["ZELVANI_BINARY"] = os.path.join(options.build, "zelvani")
+    os.environ["ZELVANI_DEMO_SERVER"] = os.path.join(options.build, "demo", "zelvani-demo-server")
+    for binary in (os.environ["ZELVANI_BINARY"], os.environ["ZELVANI_DEMO_SERVER"]):
+        if not os.access(binary, os.X_OK):
+            sys.exit(f"make_screenshots: {binary} is missing; build first: "
+                     "cmake --build build --target zelvani zelvani-demo-server")
+    os.makedirs(options.out, exist_ok=True)
+
+    x = XServer()
+    try:
+        silent = SilentServer()
+        try:
+            shoot(x, silent.base, [(start_page_drawn, "the start page")],
+                  os.path.join(options.out, "start-connecting.png"))
+        finally:
+            silent.stop()
+
+        shoot(x, closed_port_base(), [(retry_button_shown, "the retry button")],
+              os.path.join(options.out, "start-offline.png"))
+
+        demo = DemoServer()
+        try:
+            shoot(x, demo.base,
+                  [(shows_demo_app, "the demo web app"),
+                   (notify_button_centre, "its buttons"),
+                   (Settled(), "the page to settle")],
+                  os.path.join(options.out, "demo-app.png"))
+        finally:
+            demo.stop()
+    finally:
+        x.stop()
+
+
+if __name__ == "__main__":
+    main()
