@@ -45,9 +45,17 @@ std::expected<std::unique_ptr<Application>, std::string> Application::create(con
         [tasks = &application->m_tasks](std::function<void()> task) { tasks->spawn(std::move(task)); },
         notification::session_desktop_bus());
 
+    auto page_scripts = bridge::PluginPageScripts::render();
+    if (!page_scripts)
+        return std::unexpected(page_scripts.error());
+    // The registry order is the order of the plugins' page scripts: the
+    // application's plugins first, then the built-in ones.
     auto& plugins = application->m_bridge->plugins();
-    plugins.add(notification_bridge_plugin(application->m_notifications));
-    plugins.add(opener_bridge_plugin());
+    plugins.add(notification_bridge_plugin(application->m_notifications, std::move(page_scripts->notification_shim)));
+    plugins.add(opener_bridge_plugin(std::move(page_scripts->link_click)));
+    plugins.add(page_script_plugin("path", std::move(page_scripts->path_separators)));
+    plugins.add(page_script_plugin("event", std::move(page_scripts->event_internals)));
+    plugins.add(page_script_plugin("window", std::move(page_scripts->drag_region)));
 
     // Nothing is allowed in the window until the server has answered once.
     application->m_state.manage<Allowed>();

@@ -6,7 +6,8 @@
 
 namespace zelvani::app {
 
-bridge::Plugin notification_bridge_plugin(std::shared_ptr<notification::NotificationPlugin> plugin)
+bridge::Plugin notification_bridge_plugin(std::shared_ptr<notification::NotificationPlugin> plugin,
+                                          std::string page_script)
 {
     return bridge::Plugin {
         .name = std::string(notification::NotificationPlugin::kName),
@@ -20,11 +21,11 @@ bridge::Plugin notification_bridge_plugin(std::shared_ptr<notification::Notifica
                 call.resolver.reject(reply->error());
             return true;
         },
-        .page_script = std::nullopt,
+        .page_script = std::move(page_script),
     };
 }
 
-bridge::Plugin opener_bridge_plugin()
+bridge::Plugin opener_bridge_plugin(std::string page_script)
 {
     return bridge::Plugin {
         .name = "opener",
@@ -47,7 +48,16 @@ bridge::Plugin opener_bridge_plugin()
             call.resolver.resolve(nullptr);
             return true;
         },
-        .page_script = std::nullopt,
+        .page_script = std::move(page_script),
+    };
+}
+
+bridge::Plugin page_script_plugin(std::string name, std::string page_script)
+{
+    return bridge::Plugin {
+        .name = std::move(name),
+        .dispatch = [](bridge::CommandCall&) { return false; },
+        .page_script = std::move(page_script),
     };
 }
 

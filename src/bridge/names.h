@@ -12,6 +12,13 @@ inline constexpr std::string_view bridge_object = "__ZELVANI_BRIDGE__";
 inline constexpr std::string_view page_api_object = "__ZELVANI__";
 // Second global name under which the page API script leaves its result.
 inline constexpr std::string_view page_api_variable = "__ZELVANI_PAGE_API__";
+// Globals the notification and opener API scripts leave their namespaces in.
+inline constexpr std::string_view notification_api_variable = "__ZELVANI_NOTIFICATION_API__";
+inline constexpr std::string_view opener_api_variable = "__ZELVANI_OPENER_API__";
+// Read-only global of the event plugin: how the page API drops a listener.
+inline constexpr std::string_view event_plugin_internals = "__ZELVANI_EVENT_PLUGIN_INTERNALS__";
+// Attribute that marks an element as a window drag region.
+inline constexpr std::string_view drag_region_attribute = "data-zelvani-drag-region";
 // Read-only global that is true in every page the shell shows.
 inline constexpr std::string_view shell_marker = "__ZELVANI_SHELL__";
 // Property of the bridge object holding the frozen pattern record.

@@ -30,7 +30,8 @@ constexpr bool is_identifier(std::string_view name)
     }
     return true;
 }
-static_assert(is_identifier(names::page_api_variable));
+static_assert(is_identifier(names::page_api_variable) && is_identifier(names::notification_api_variable)
+              && is_identifier(names::opener_api_variable));
 
 std::string_view protocol_scheme(LocalContentProtocol protocol)
 {
@@ -67,6 +68,10 @@ std::vector<TemplateValue> common_values(const PageScriptSettings& settings)
         TemplateValue::json("OS_NAME", os_name),
         TemplateValue::json("PROTOCOL_SCHEME", protocol_scheme(settings.protocol)),
         TemplateValue::json("FETCH_CHANNEL_DATA_COMMAND", names::fetch_channel_data_command),
+        TemplateValue::json("CHANNEL_PREFIX", names::channel_argument_prefix),
+        TemplateValue::json("EVENT_PLUGIN_INTERNALS", names::event_plugin_internals),
+        TemplateValue::raw("NOTIFICATION_API_VARIABLE", std::string(names::notification_api_variable)),
+        TemplateValue::raw("OPENER_API_VARIABLE", std::string(names::opener_api_variable)),
         TemplateValue::json("NAMES", json {
                                          { "bridgeObject", names::bridge_object },
                                          { "callbackHeader", names::callback_header },
@@ -97,14 +102,17 @@ std::expected<PageScripts, std::string> PageScripts::create(std::string_view inv
     std::string dispatcher;
     std::string callback_core;
     std::string event_registry;
-    for (auto [script, into] : std::array<std::pair<std::string_view, std::string*>, 7> { {
+    std::string notification_api;
+    std::string opener_api;
+    for (auto [script, into] : std::array<std::pair<std::string_view, std::string*>, 8> { {
              { scripts::shell_marker, &out.m_shell_marker },
              { scripts::payload_encoder, &encoder },
              { scripts::pattern, &pattern },
              { scripts::dispatcher, &dispatcher },
              { scripts::callback_core, &callback_core },
              { scripts::event_registry, &event_registry },
-             { scripts::page_api_core, &out.m_page_api },
+             { scripts::notification_api, &notification_api },
+             { scripts::opener_api, &opener_api },
          } }) {
         auto rendered = render_script(script, values);
         if (!rendered)
@@ -119,15 +127,34 @@ std::expected<PageScripts, std::string> PageScripts::create(std::string_view inv
     values.push_back(TemplateValue::raw("DISPATCHER", std::move(dispatcher)));
     values.push_back(TemplateValue::raw("CALLBACK_CORE", std::move(callback_core)));
     values.push_back(TemplateValue::raw("EVENT_REGISTRY", std::move(event_registry)));
-    if (!render(scripts::transport, out.m_transport) || !render(scripts::init_bundle, out.m_init_bundle))
+    // The page API object is one script made of fragments that share its
+    // scope; each fragment is rendered first, so their values are filled in.
+    for (auto [token, fragment] : std::array<std::pair<std::string_view, std::string_view>, 4> { {
+             { "PAGE_API_CORE", scripts::page_api_core },
+             { "PAGE_API_DPI", scripts::page_api_dpi },
+             { "PAGE_API_NAMESPACES", scripts::page_api_namespaces },
+             { "PAGE_API_MOCKS", scripts::page_api_mocks },
+         } }) {
+        auto rendered = render_script(fragment, values);
+        if (!rendered)
+            return std::unexpected(rendered.error());
+        values.push_back(TemplateValue::raw(token, std::move(*rendered)));
+    }
+    std::string page_api;
+    if (!render(scripts::transport, out.m_transport) || !render(scripts::init_bundle, out.m_init_bundle)
+        || !render(scripts::page_api, page_api))
         return std::unexpected("a page script has a placeholder without a value");
     switch (settings.page_api) {
     case PageApiGlobal::On:
+        out.m_global_api.push_back(std::move(page_api));
         break;
     case PageApiGlobal::Off:
-        out.m_page_api.clear();
         break;
     }
+    // Without the page API object these two do nothing, but they still run,
+    // so a page finds their globals in every configuration.
+    out.m_global_api.push_back(std::move(notification_api));
+    out.m_global_api.push_back(std::move(opener_api));
     // The labels are the only values left; check the template now so that
     // building the list later can fail only on them.
     if (auto metadata = out.injection_scripts("main", "main"); !metadata)
@@ -152,9 +179,35 @@ std::expected<std::vector<std::string>, std::string> PageScripts::injection_scri
     };
     for (const auto& script : plugin_scripts)
         list.push_back("(function () { " + script + " })();");
-    if (!m_page_api.empty())
-        list.push_back(m_page_api);
+    list.insert(list.end(), m_global_api.begin(), m_global_api.end());
     return list;
+}
+
+std::expected<PluginPageScripts, std::string> PluginPageScripts::render()
+{
+    const TemplateValue values[] = {
+        TemplateValue::json("BRIDGE_OBJECT", names::bridge_object),
+        TemplateValue::json("PATH_SEPARATOR", "/"),
+        TemplateValue::json("PATH_DELIMITER", ":"),
+        TemplateValue::json("EVENT_PLUGIN_INTERNALS", names::event_plugin_internals),
+        TemplateValue::json("DRAG_REGION_ATTRIBUTE", names::drag_region_attribute),
+        // A bare word: the shim tests it as a boolean.
+        TemplateValue::raw("NOTIFICATION_MOBILE_PLATFORM", "false"),
+    };
+    PluginPageScripts out;
+    for (auto [script, into] : std::array<std::pair<std::string_view, std::string*>, 5> { {
+             { scripts::notification_shim, &out.notification_shim },
+             { scripts::link_click, &out.link_click },
+             { scripts::path_separators, &out.path_separators },
+             { scripts::event_internals, &out.event_internals },
+             { scripts::drag_region, &out.drag_region },
+         } }) {
+        auto rendered = render_script(script, values);
+        if (!rendered)
+            return std::unexpected(rendered.error());
+        *into = std::move(*rendered);
+    }
+    return out;
 }
 
 } // namespace zelvani::bridge

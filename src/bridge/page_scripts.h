@@ -30,8 +30,10 @@ public:
 
     // The injection list in order: the ipc forwarder, the shell marker, the
     // transport, the metadata with these labels, the init bundle, each
-    // plugin page script (wrapped in its own function), then the page API.
-    // Each entry is for the main frame only, at document start.
+    // plugin page script (wrapped in its own function), then the three
+    // global API scripts (the page API object, unless it is off, and the
+    // notification and opener namespaces, which need it). Each entry is for
+    // the main frame only, at document start.
     std::expected<std::vector<std::string>, std::string> injection_scripts(
         std::string_view window_label, std::string_view webview_label,
         std::span<const std::string> plugin_scripts = {}) const;
@@ -42,7 +44,20 @@ private:
     std::string m_shell_marker;
     std::string m_transport;
     std::string m_init_bundle;
-    std::string m_page_api;
+    std::vector<std::string> m_global_api;
+};
+
+// The page scripts the shell's own plugins bring, rendered with their fixed
+// values; each plugin registers its own. They run as function bodies (see
+// `injection_scripts`), in the order the plugins were registered.
+struct PluginPageScripts {
+    static std::expected<PluginPageScripts, std::string> render();
+
+    std::string notification_shim; // the page's Notification, through the notification plugin
+    std::string link_click;        // new-window links to the desktop's opener
+    std::string path_separators;   // the bridge object's plugins.path
+    std::string event_internals;   // how the page API drops an event listener
+    std::string drag_region;       // marked elements move the window
 };
 
 } // namespace zelvani::bridge

@@ -18,6 +18,17 @@ extern const std::string_view dispatcher;
 extern const std::string_view callback_core;
 extern const std::string_view event_registry;
 extern const std::string_view init_bundle;
+extern const std::string_view page_api;
 extern const std::string_view page_api_core;
+extern const std::string_view page_api_dpi;
+extern const std::string_view page_api_namespaces;
+extern const std::string_view page_api_mocks;
+extern const std::string_view notification_api;
+extern const std::string_view opener_api;
+extern const std::string_view notification_shim;
+extern const std::string_view link_click;
+extern const std::string_view path_separators;
+extern const std::string_view event_internals;
+extern const std::string_view drag_region;
 
 } // namespace zelvani::bridge::scripts

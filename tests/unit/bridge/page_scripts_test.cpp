@@ -35,7 +35,7 @@ TEST(PageScripts, InjectionListOrderAndValues)
     const std::string plugin_scripts[] = { "plugin one", "plugin two" };
     const auto list = scripts->injection_scripts("main", "main", plugin_scripts);
     ASSERT_TRUE(list.has_value()) << list.error();
-    ASSERT_EQ(list->size(), 8u);
+    ASSERT_EQ(list->size(), 10u);
     EXPECT_NE((*list)[0].find("messageHandlers.ipc.postMessage"), std::string::npos);
     EXPECT_NE((*list)[2].find(key), std::string::npos);       // only the transport holds the key
     for (std::size_t i = 0; i < list->size(); ++i) {
@@ -46,11 +46,36 @@ TEST(PageScripts, InjectionListOrderAndValues)
     }
     EXPECT_EQ((*list)[5], "(function () { plugin one })();");
     EXPECT_EQ((*list)[6], "(function () { plugin two })();");
-    EXPECT_NE((*list)[7].find(names::page_api_variable), std::string::npos);
+    // The global API scripts run unwrapped, each leaving its own global.
+    const std::string_view globals[] = { names::page_api_variable, names::notification_api_variable,
+                                         names::opener_api_variable };
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE((*list)[7 + i].starts_with("// ")) << i;
+        EXPECT_NE((*list)[7 + i].find("\nvar " + std::string(globals[i]) + " = (function () {"), std::string::npos) << i;
+    }
 
+    // Without the page API object only its two dependants remain, and they
+    // do nothing.
     PageScriptSettings without_api;
     without_api.page_api = PageApiGlobal::Off;
-    EXPECT_EQ(PageScripts::create(key, without_api)->injection_scripts("main", "main")->size(), 5u);
+    const auto without = PageScripts::create(key, without_api)->injection_scripts("main", "main");
+    ASSERT_EQ(without->size(), 7u);
+    EXPECT_NE((*without)[5].find(names::notification_api_variable), std::string::npos);
+}
+
+TEST(PluginPageScripts, RenderWithTheirValues)
+{
+    const auto scripts = PluginPageScripts::render();
+    ASSERT_TRUE(scripts.has_value()) << scripts.error();
+    for (const std::string* script : { &scripts->notification_shim, &scripts->link_click, &scripts->path_separators,
+                                       &scripts->event_internals, &scripts->drag_region }) {
+        EXPECT_EQ(script->find("__ZELVANI_TEMPLATE_"), std::string::npos) << *script;
+        // Wrapped into a one-line function, a trailing line comment would
+        // swallow the closing brace.
+        EXPECT_TRUE(script->ends_with("\n")) << *script;
+    }
+    // The platform flag goes in as a bare word, not as JSON.parse('false').
+    EXPECT_NE(scripts->notification_shim.find("const mobilePlatform = false;"), std::string::npos);
 }
 
 TEST(PageScripts, FreezingThePrototypeIsOffByDefault)
