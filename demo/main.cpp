@@ -54,7 +54,7 @@ int bound_port(SoupServer* server)
     return port;
 }
 
-int run(const ServerState& state)
+int run(ServerState& state)
 {
     // Handlers go in before the address is printed: whoever reads it may
     // ask the server to stop at once.
@@ -63,7 +63,7 @@ int run(const ServerState& state)
     g_unix_signal_add(SIGINT, on_stop_signal, loop);
 
     g_autoptr(SoupServer) server = soup_server_new("server-header", "zelvani-demo-server", nullptr);
-    soup_server_add_handler(server, nullptr, on_request, const_cast<ServerState*>(&state), nullptr);
+    soup_server_add_handler(server, nullptr, on_request, &state, nullptr);
 
     g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, state.options.port);
@@ -96,6 +96,6 @@ int main(int argc, char** argv)
         std::fputs(zelvani::demo::usage.data(), stdout);
         return 0;
     }
-    const ServerState state { std::move(*options) };
+    ServerState state { std::move(*options) };
     return run(state);
 }
