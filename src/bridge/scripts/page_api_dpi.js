@@ -35,10 +35,6 @@
         [toIpcKey]() {
           return { [unit]: { [a]: this[a], [b]: this[b] } };
         }
-
-        toJSON() {
-          return this[toIpcKey]();
-        }
       };
       Object.defineProperty(dpiClasses[name], "name", { value: name });
     }
