@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace zelvani::bridge {
 namespace {
@@ -88,17 +91,25 @@ TEST(PageScripts, FreezingThePrototypeIsOffByDefault)
     EXPECT_NE((*frozen)[4].find("Object.freeze(Object.prototype)"), std::string::npos);
 }
 
-// The scripts as a page runs them, with the engine played by node.
-TEST(PageScripts, BehaveInAJavaScriptEngine)
-{
-    const auto node = testing::find_node();
-    if (!node)
-        GTEST_SKIP() << "node is not installed";
-    const auto list = PageScripts::create(key, {})->injection_scripts("main", "main\"</script>");
-    ASSERT_TRUE(list.has_value());
+// A label with quotes, a backslash and the end of a script element: it must
+// reach the page as data, intact.
+const std::string hostile_label = "main\"'\\</script>";
 
+// Runs the whole injection list, with the shell's plugin scripts, in node,
+// which plays the engine (see page_scripts_harness.js), and returns what the
+// page saw.
+std::optional<json> run_harness(const std::filesystem::path& node)
+{
+    const auto plugins = PluginPageScripts::render();
+    const auto scripts = PageScripts::create(key, {});
+    if (!plugins || !scripts)
+        return std::nullopt;
+    const std::string plugin_scripts[] = { plugins->notification_shim, plugins->link_click, plugins->path_separators,
+                                           plugins->event_internals, plugins->drag_region };
+    const auto list = scripts->injection_scripts("main", hostile_label, plugin_scripts);
     std::ifstream harness_file(std::string(ZELVANI_BRIDGE_TEST_DIR) + "/page_scripts_harness.js");
-    ASSERT_TRUE(harness_file.good());
+    if (!list || !harness_file.good())
+        return std::nullopt;
     const std::string harness { std::istreambuf_iterator<char>(harness_file), std::istreambuf_iterator<char>() };
     const json names_json = {
         { "bridgeObject", names::bridge_object },   { "shellMarker", names::shell_marker },
@@ -106,13 +117,26 @@ TEST(PageScripts, BehaveInAJavaScriptEngine)
     };
     const std::string program = "const SCRIPTS = " + json(*list).dump() + ";\nconst NAMES = " + names_json.dump()
         + ";\nconst INVOKE_KEY = " + json(key).dump() + ";\n" + harness;
-    const auto result = testing::run_node(*node, program);
-    ASSERT_EQ(result.status, 0) << result.output;
-    const json report = json::parse(result.output);
+    const auto result = testing::run_node(node, program);
+    EXPECT_EQ(result.status, 0) << result.output;
+    if (result.status != 0)
+        return std::nullopt;
+    return json::parse(result.output);
+}
+
+// The scripts as a page runs them, with the engine played by node.
+TEST(PageScripts, BehaveInAJavaScriptEngine)
+{
+    const auto node = testing::find_node();
+    if (!node)
+        GTEST_SKIP() << "node is not installed";
+    const auto seen = run_harness(*node);
+    ASSERT_TRUE(seen.has_value());
+    const json& report = *seen;
 
     EXPECT_EQ(report["marker"], true);
     EXPECT_EQ(report["windowLabel"], "main");
-    EXPECT_EQ(report["webviewLabel"], "main\"</script>");
+    EXPECT_EQ(report["webviewLabel"], hostile_label);
     EXPECT_EQ(report["coreInvoke"], "function");
     EXPECT_EQ(report["bridgeEnumerable"], false);
     EXPECT_EQ(report["keyVisible"], false);
@@ -120,8 +144,13 @@ TEST(PageScripts, BehaveInAJavaScriptEngine)
     EXPECT_EQ(report["deletable"], false);
     EXPECT_EQ(report["convert"], "ipc://localhost/plugin%3Anotification%7Cnotify");
 
+    // The Notification replacement asks for the permission at load; the
+    // refusal is left to the page's console.
+    EXPECT_EQ(report["fetches"][0]["url"], "ipc://localhost/plugin%3Anotification%7Cis_permission_granted");
+    EXPECT_EQ(report["unhandled"][0], "Command plugin:notification|is_permission_granted not allowed by ACL");
+
     // Scheme transport.
-    const json& connect = report["fetches"][0];
+    const json& connect = report["fetches"][1];
     EXPECT_EQ(connect["url"], "ipc://localhost/connect");
     EXPECT_EQ(connect["method"], "POST");
     EXPECT_EQ(connect["body"], "{}");
@@ -131,7 +160,7 @@ TEST(PageScripts, BehaveInAJavaScriptEngine)
     EXPECT_EQ(report["connect"], json({ { "value", nullptr } }));
     EXPECT_EQ(report["offline"], json({ { "error", "offline" } }));
     EXPECT_EQ(report["fault"], json({ { "error", "missing Origin header" } }));
-    const json& bytes = report["fetches"][3];
+    const json& bytes = report["fetches"][4];
     EXPECT_EQ(bytes["headers"]["content-type"], "application/octet-stream");
     EXPECT_EQ(bytes["headers"]["x-extra"], "1");
     EXPECT_NE(bytes["headers"]["zelvani-callback"], "999"); // the caller cannot replace protocol headers
@@ -157,6 +186,99 @@ TEST(PageScripts, BehaveInAJavaScriptEngine)
               std::string::npos);
     EXPECT_EQ(report["first"], json({ { "value", true } }));
     EXPECT_EQ(report["second"], json({ { "error", "Command print_page not allowed by ACL" } }));
+
+    EXPECT_EQ(report["pluginsPath"], json({ { "sep", "/" }, { "delimiter", ":" } }));
+    EXPECT_EQ(report["listenerCounts"], json({ { "window click", 1 }, { "document mousedown", 1 } }));
+}
+
+// The plugin scripts' decisions, with made-up events run through the real
+// listeners (see page_scripts_harness.js for the events).
+TEST(PluginPageScripts, DecideInAJavaScriptEngine)
+{
+    const auto node = testing::find_node();
+    if (!node)
+        GTEST_SKIP() << "node is not installed";
+    const auto report = run_harness(*node);
+    ASSERT_TRUE(report.has_value());
+
+    struct Link {
+        std::string_view name;
+        std::optional<std::string_view> opened;
+    };
+    const Link links[] = {
+        { "blank", "https://example.org/a?b=1" },
+        { "plain", std::nullopt },
+        { "ctrl", "https://example.org/a" },
+        { "shift", "https://example.org/a" },
+        { "meta", std::nullopt },
+        { "alt", std::nullopt },
+        { "middle", std::nullopt },
+        { "alreadyPrevented", std::nullopt },
+        { "mailto", "mailto:ref@example.org" },
+        { "tel", "tel:+31201234567" },
+        { "ftp", std::nullopt },
+        { "javascript", std::nullopt },
+        { "noHref", std::nullopt },
+        { "insideLink", "https://example.org/a?b=1" },
+        { "noLink", std::nullopt },
+        { "firstLinkDecides", std::nullopt },
+        { "lowerCaseName", "https://example.org/svg" },
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        const json& outcome = (*report)["links"][std::string(link.name)];
+        EXPECT_EQ(outcome["prevented"], link.opened.has_value());
+        if (link.opened) {
+            EXPECT_EQ(outcome["call"], "plugin:opener|open_url");
+            EXPECT_EQ(outcome["args"], json({ { "url", *link.opened } }));
+        } else {
+            EXPECT_TRUE(outcome["call"].is_null());
+        }
+    }
+    // The script leaves the refusal to the page's console.
+    const json& unhandled = (*report)["unhandled"];
+    EXPECT_NE(std::ranges::find(unhandled, json("Command plugin:opener|open_url not allowed by ACL")), unhandled.end());
+
+    struct Drag {
+        std::string_view name;
+        std::optional<std::string_view> command;
+    };
+    const Drag drags[] = {
+        { "target", "plugin:window|start_dragging" },
+        { "doubleClick", "plugin:window|internal_toggle_maximize" },
+        { "tripleClick", std::nullopt },
+        { "secondaryButton", std::nullopt },
+        { "trueValue", "plugin:window|start_dragging" },
+        { "childOfShallow", std::nullopt },
+        { "childOfDeep", "plugin:window|start_dragging" },
+        { "nonHtmlInDeep", "plugin:window|start_dragging" },
+        { "buttonInDeep", std::nullopt },
+        { "roleInDeep", std::nullopt },
+        { "otherRoleInDeep", "plugin:window|start_dragging" },
+        { "tabindexInDeep", std::nullopt },
+        { "untabbableInDeep", "plugin:window|start_dragging" },
+        { "editableInDeep", std::nullopt },
+        { "notEditableInDeep", "plugin:window|start_dragging" },
+        { "falseInDeep", std::nullopt },
+        { "unmarked", std::nullopt },
+    };
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(drag.name);
+        const json& outcome = (*report)["drags"][std::string(drag.name)];
+        if (drag.command)
+            EXPECT_EQ(outcome, json({ { "call", *drag.command }, { "prevented", true }, { "stopped", true } }));
+        else
+            EXPECT_TRUE(outcome.is_null()) << outcome;
+    }
+
+    // The Notification replacement.
+    EXPECT_EQ((*report)["permissionAtLoad"], "default");
+    EXPECT_EQ((*report)["assignError"], "Readonly property");
+    EXPECT_EQ((*report)["notificationOptions"],
+              json({ { "frozen", true }, { "title", "t" }, { "sent", { { "options", { { "body", "b" }, { "title", "t" } } } } } }));
+    EXPECT_EQ((*report)["permissions"],
+              json::array({ json::array({ "prompt", "default" }), json::array({ "granted", "granted" }),
+                            json::array({ "prompt-with-rationale", "default" }), json::array({ "denied", "denied" }) }));
 }
 
 } // namespace
