@@ -22,9 +22,9 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
 from demo_app import PITCH, notify_button_centre, shows_demo_app  # noqa: E402
 from demo_server import DemoServer  # noqa: E402
-from harness import Shell, XServer, base_environment, close_to, remove_tree, wait_for  # noqa: E402
+from harness import (Shell, XServer, base_environment, close_to, remove_tree,  # noqa: E402
+                     retry_button_shown, wait_for)
 
-AMBER = (0xF5, 0xB8, 0x3D)
 WHITE = (0xFF, 0xFF, 0xFF)
 
 
@@ -60,18 +60,6 @@ def closed_port_base():
     port = probe.getsockname()[1]
     probe.close()
     return f"http://127.0.0.1:{port}"
-
-
-def retry_button_shown(x, window):
-    # Only the retry button is a solid amber band this wide.
-    pixel = x.screenshot(window)
-    for y in range(0, pixel.height, 4):
-        run = 0
-        for px in range(pixel.width):
-            run = run + 1 if close_to(pixel(px, y), AMBER) else 0
-            if run >= 120:
-                return True
-    return False
 
 
 def start_page_drawn(x, window):
