@@ -2,6 +2,7 @@
 
 #include "bridge/json_values.h"
 #include "bridge/names.h"
+#include "support/text.h"
 
 #include <limits>
 
@@ -62,7 +63,7 @@ std::expected<void, std::string> read_options(const json& message, InvokeMessage
         if (!value.is_string())
             return std::unexpected(wrong_type("headers", "an object of strings"));
         const auto& text = value.get_ref<const std::string&>();
-        if (!is_valid_header_name(name) || !is_valid_header_value(text))
+        if (!is_valid_header_name(name) || !support::is_valid_header_value(text))
             return std::unexpected("invalid header " + backquoted(name) + " " + backquoted(text));
         out.headers.append(name, text);
     }
@@ -79,16 +80,6 @@ bool is_valid_header_name(std::string_view name)
         const bool token = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
             || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
         if (!token)
-            return false;
-    }
-    return true;
-}
-
-bool is_valid_header_value(std::string_view value)
-{
-    for (char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
             return false;
     }
     return true;

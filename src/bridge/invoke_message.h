@@ -26,9 +26,8 @@ struct InvokeMessage {
 // console gets; no callback can be run for a message that does not read.
 std::expected<InvokeMessage, std::string> parse_invoke_message(std::string_view text);
 
-// A header name (RFC 9110 token) and value (no control characters other
-// than tab) that the HTTP layer would accept.
+// A header name (RFC 9110 token) that the HTTP layer would accept; values
+// are checked by support::is_valid_header_value.
 bool is_valid_header_name(std::string_view name);
-bool is_valid_header_value(std::string_view value);
 
 } // namespace zelvani::bridge

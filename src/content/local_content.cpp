@@ -13,17 +13,6 @@ std::string as_key(std::string_view candidate)
     return candidate.starts_with('/') ? std::string(candidate) : "/" + std::string(candidate);
 }
 
-// Header values must not carry line breaks or other controls; a value built
-// from our own data never does, but a broken table must not split a header.
-bool is_valid_header_value(std::string_view value)
-{
-    for (char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -80,7 +69,7 @@ Response handle_local_request(const LocalContentSource& source, std::string_view
     auto asset = get_asset(source, path);
     if (!asset)
         return failure(asset.error());
-    if (asset->policy && !is_valid_header_value(*asset->policy))
+    if (asset->policy && !support::is_valid_header_value(*asset->policy))
         return failure("invalid Content-Security-Policy header value");
 
     Response response { 200, { allow_origin, { "Content-Type", asset->content_type } }, std::move(asset->bytes) };

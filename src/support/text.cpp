@@ -91,6 +91,16 @@ bool is_valid_utf8(std::string_view bytes)
     return true;
 }
 
+bool is_valid_header_value(std::string_view value)
+{
+    for (char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 std::string percent_decode(std::string_view text)
 {
     std::string out;

@@ -2,12 +2,11 @@
 
 import os
 import select
-import signal
 import subprocess
 import tempfile
 import time
 
-from harness import DEFAULT_TIMEOUT
+from harness import DEFAULT_TIMEOUT, terminate
 
 
 def demo_binary():
@@ -54,13 +53,7 @@ class DemoServer:
 
     def stop(self):
         """Asks the server to stop as run.sh does; returns its exit status."""
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        status = terminate(self.process)
         self.process.stdout.close()
         self.stderr.close()
-        return self.process.returncode
+        return status

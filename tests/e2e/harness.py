@@ -198,6 +198,18 @@ def retry_button_shown(x, window):
     return False
 
 
+def terminate(process):
+    """Asks a child to stop, kills it if it will not, and returns its status."""
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    return process.returncode
+
+
 class Shell:
     """One run of the shell executable."""
 
@@ -214,13 +226,7 @@ class Shell:
         return self.stderr.read().decode(errors="replace")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        terminate(self.process)
         self.stderr.close()
 
 
