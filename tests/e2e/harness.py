@@ -72,6 +72,9 @@ class XServer:
         self.display = xdisplay.Display(self.name)
 
     def stop(self):
+        if getattr(self, "window_manager", None):
+            terminate(self.window_manager)
+            self.window_manager = None
         if getattr(self, "display", None):
             self.display.close()
             self.display = None
@@ -82,8 +85,16 @@ class XServer:
     # -- windows -----------------------------------------------------------
 
     def top_windows(self):
-        root = self.display.screen().root
-        return root.query_tree().children
+        """Client top-level windows: the root's children, or with a window
+        manager running, the children of its frames."""
+        windows = []
+        for child in self.display.screen().root.query_tree().children:
+            windows.append(child)
+            try:
+                windows.extend(child.query_tree().children)
+            except Exception:  # gone while we looked
+                continue
+        return windows
 
     def find_window(self, title):
         """The mapped top-level window whose title is `title`, or None."""
@@ -98,6 +109,32 @@ class XServer:
             if attributes.map_state == X.IsViewable and name == title:
                 return window
         return None
+
+    def start_window_manager(self):
+        """Runs a window manager, for tests of focus and minimising, which
+        only behave as on a desktop with one. Stopped with the server."""
+        self.window_manager = subprocess.Popen(
+            ["metacity", "--sm-disable", "--no-composite", "--replace"],
+            env=dict(os.environ, DISPLAY=self.name, GSETTINGS_BACKEND="memory"),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        check = self.display.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        wait_for(lambda: self.display.screen().root.get_full_property(check, X.AnyPropertyType),
+                 what="the window manager")
+
+    def _root_message(self, window, kind, data):
+        root = self.display.screen().root
+        event = protocol.event.ClientMessage(window=window, client_type=self.display.intern_atom(kind),
+                                             data=(32, data + [0] * (5 - len(data))))
+        root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.display.sync()
+
+    def activate(self, window):
+        """Asks the window manager to give `window` the focus."""
+        self._root_message(window, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
+
+    def minimise(self, window):
+        """Asks the window manager to minimise `window` (3 is IconicState)."""
+        self._root_message(window, "WM_CHANGE_STATE", [3])
 
     def wait_for_window(self, title, timeout=DEFAULT_TIMEOUT):
         return wait_for(lambda: self.find_window(title), timeout, what=f"window {title!r}")
@@ -213,9 +250,9 @@ def terminate(process):
 class Shell:
     """One run of the shell executable."""
 
-    def __init__(self, env, args=()):
+    def __init__(self, env, args=(), executable=None):
         self.stderr = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([binary(), *args], env=env, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen([executable or binary(), *args], env=env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=self.stderr)
 
     def wait(self, timeout=DEFAULT_TIMEOUT):

@@ -138,6 +138,7 @@ STEP_RUNNER = """
     const result = {};
     try { result.ok = await api.invoke(step.cmd, step.args); } catch (e) { result.error = String(e); }
     result.focus = document.hasFocus();
+    result.visibility = document.visibilityState;
     await report(result);
   }
 })();

@@ -36,8 +36,8 @@ class ShellTestCase(unittest.TestCase):
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
         return self.bus
 
-    def start_shell(self):
-        self.shell = Shell(self.env)
+    def start_shell(self, executable=None):
+        self.shell = Shell(self.env, executable=executable)
         self.addCleanup(self.shell.stop)
         return self.x.wait_for_window("Zelvani")
 

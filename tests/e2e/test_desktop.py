@@ -1,28 +1,39 @@
 """Desktop notifications and printing for the web app, in the real window."""
 
+import os
+import shutil
+import tempfile
 import unittest
 
-from harness import wait_for
+from harness import binary, wait_for
 from services import STEP_RUNNER
 from shell_case import ShellTestCase
-from Xlib import X
 
 
 class DesktopTestCase(ShellTestCase):
-    def start_app(self):
-        self.app_page(STEP_RUNNER)
-        self.window = self.start_shell()
+    """Focus and minimising only behave as on a desktop with a window
+    manager, so these tests run one."""
 
-    def wait_for_focus(self, want):
+    def setUp(self):
+        super().setUp()
+        self.x.start_window_manager()
+
+    def start_app(self, executable=None):
+        self.app_page(STEP_RUNNER)
+        self.window = self.start_shell(executable)
+
+    def wait_for_page(self, key, want):
         def settled():
             result = self.server.run_step({"cmd": "enable_notifications"})
             self.assertEqual(result["ok"], True)
-            return result["focus"] == want
-        wait_for(settled, what=f"page focus {want}")
+            return result[key] == want
+        wait_for(settled, what=f"page {key} {want}")
+
+    def wait_for_focus(self, want):
+        self.wait_for_page("focus", want)
 
     def focus_main_window(self):
-        self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
-        self.x.display.sync()
+        self.x.activate(self.window)
         self.wait_for_focus(True)
 
     def notify(self, title, body):
@@ -49,6 +60,32 @@ class NotificationTest(DesktopTestCase):
             ["zelvani", 0, "zelvani", "T" * 80, "é" * 160, [], {}, -1],
         ])
 
+    def test_notifies_while_minimised(self):
+        bus = self.start_bus()
+        self.start_app()
+        self.focus_main_window()
+        self.x.minimise(self.window)
+        # The engine hides the page of a minimised window; once the page says
+        # so, the toolkit has seen the new state too.
+        self.wait_for_page("visibility", "hidden")
+        self.assertEqual(self.notify("half time", "1 - 1")["ok"], None)
+        wait_for(lambda: bus.notify_calls(), what="the Notify call")
+        self.assertEqual(bus.notify_calls(), [["zelvani", 0, "zelvani", "half time", "1 - 1", [], {}, -1]])
+
+    def test_names_the_program_by_its_file_name(self):
+        copy_dir = tempfile.mkdtemp(prefix="zelvani-copy-")
+        self.addCleanup(shutil.rmtree, copy_dir, True)
+        copy = os.path.join(copy_dir, "voetbal-venster")
+        shutil.copy2(binary(), copy)
+        bus = self.start_bus()
+        self.start_app(copy)
+        self.x.focus_elsewhere()
+        self.wait_for_focus(False)
+        self.assertEqual(self.notify("goal", "2 - 1")["ok"], None)
+        wait_for(lambda: bus.notify_calls(), what="the Notify call")
+        self.assertEqual(bus.notify_calls(),
+                         [["voetbal-venster", 0, "voetbal-venster", "goal", "2 - 1", [], {}, -1]])
+
     def test_argument_errors_and_a_missing_notification_server(self):
         self.start_bus(with_notification_server=False)
         self.start_app()
@@ -64,7 +101,7 @@ class NotificationTest(DesktopTestCase):
 class PrintTest(DesktopTestCase):
     def test_print_dialog_opens_and_cancelling_changes_nothing(self):
         self.start_app()
-        self.assertEqual(self.server.run_step({"cmd": "print_page"}), {"ok": None, "focus": True})
+        self.assertEqual(self.server.run_step({"cmd": "print_page"})["ok"], None)
         # A top-level window of its own. (The shell passes no parent; the
         # engine still marks it transient for the web view's window.)
         dialog = self.x.wait_for_window("Print")
