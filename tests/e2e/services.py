@@ -214,17 +214,21 @@ class RecordingOpener:
         self.log_path = os.path.join(self.directory, "opened.log")
         for name in self.LAUNCHERS:
             path = os.path.join(self.directory, name)
+            # One write per call, so launchers running at the same time
+            # never interleave their lines.
             with open(path, "w") as script:
                 script.write("#!/bin/sh\n"
-                             f"printf '%s' \"$(basename \"$0\")\" >> '{self.log_path}'\n"
-                             f"for a in \"$@\"; do printf ' %s' \"$a\" >> '{self.log_path}'; done\n"
-                             f"printf '\\n' >> '{self.log_path}'\n")
+                             "line=\"$(basename \"$0\")\"\n"
+                             "for a in \"$@\"; do line=\"$line $a\"; done\n"
+                             f"printf '%s\\n' \"$line\" >> '{self.log_path}'\n")
             os.chmod(path, 0o755)
 
     def path_with_opener(self, path):
         return self.directory + os.pathsep + path
 
     def opened(self):
+        """The launches so far, in the order they were logged: launchers are
+        detached, so two started back to back may log in either order."""
         if not os.path.exists(self.log_path):
             return []
         with open(self.log_path) as log:

@@ -71,8 +71,9 @@ class ConnectTest(ShellTestCase):
                 "xdg-open mailto:team@example.org", "xdg-open tel:+31201234567"]
         wait_for(lambda: len(self.opener.opened()) >= len(want), what="the launcher calls")
         # Decisions are made in order, so the file and custom-scheme links,
-        # clicked first, were refused without a launch.
-        self.assertEqual(self.opener.opened(), want)
+        # clicked first, were refused without a launch. The launchers are
+        # detached and may log in any order.
+        self.assertCountEqual(self.opener.opened(), want)
 
 
 if __name__ == "__main__":

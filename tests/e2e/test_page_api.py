@@ -288,8 +288,10 @@ class PageApiTest(ShellTestCase):
         self.assertEqual(first["notPrevented"], {"blank": False, "ctrl": False, "shiftAlt": True,
                                                   "metaBlank": True, "middleBlank": True, "drag": False})
         self.assertEqual(first["href"], self.app_url())
-        self.assertEqual(self.opener.opened(), [])
 
+        # The page clicks the plain link right after its first report, so the
+        # opener may already have run; the new-window clicks, made before it,
+        # must have added nothing.
         opened = wait_for(self.opener.opened, what="the plain link handed to the opener")
         self.assertEqual(opened, ["xdg-open https://example.org/plain"])
         # A report sent after the opener ran still comes from the web app.
