@@ -101,6 +101,12 @@ bool is_valid_header_value(std::string_view value)
     return true;
 }
 
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at)
+{
+    const long length = sequence_length(bytes, at);
+    return static_cast<std::size_t>(length > 0 ? length : -length);
+}
+
 std::string percent_decode(std::string_view text)
 {
     std::string out;

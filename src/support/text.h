@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,11 @@ namespace zelvani::support {
 std::string utf8_lossy(std::string_view bytes);
 
 bool is_valid_utf8(std::string_view bytes);
+
+// Bytes taken by the character at `at`: a well-formed sequence, or else the
+// maximal malformed run that a decoder replaces by one U+FFFD. Always at
+// least 1, so a loop over it always moves on.
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at);
 
 // A value an HTTP header may carry: no line breaks or other control
 // characters (tab aside), so it can never split into a second header.

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "host_parser.h"
+#include "support/text.h"
 #include "percent_encoding.h"
-#include "utf8.h"
 
 namespace zelvani::url {
 namespace {
@@ -82,7 +82,7 @@ std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain) 
         }
         // Percent-decoding may have produced bytes that are not UTF-8; they
         // stand for U+FFFD, which IDNA rejects.
-        const std::string sanitized = is_valid_utf8(domain) ? std::string() : sanitize_utf8(domain);
+        const std::string sanitized = support::is_valid_utf8(domain) ? std::string() : support::utf8_lossy(domain);
         const std::string_view source = sanitized.empty() ? domain : std::string_view(sanitized);
         result.resize(source.size() * 2 + 16);
         for (int attempt = 0; attempt < 2; ++attempt) {

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "support/text.h"
 #include "url_record.h"
-#include "utf8.h"
 
 namespace zelvani::url {
 namespace {
@@ -16,8 +16,8 @@ std::expected<Url, std::string> Url::parse(std::string_view input, const Url* ba
     // Pages hand us scalar-value strings; anything else would be converted
     // on the way, so do the same conversion here before parsing.
     std::string sanitized;
-    if (!is_valid_utf8(input)) {
-        sanitized = sanitize_utf8(input);
+    if (!support::is_valid_utf8(input)) {
+        sanitized = support::utf8_lossy(input);
         input = sanitized;
     }
     UrlRecord record;

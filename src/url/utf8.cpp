@@ -65,30 +65,4 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-bool is_valid_utf8(std::string_view input) {
-    std::size_t pos = 0;
-    while (pos < input.size()) {
-        if (static_cast<unsigned char>(input[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        const std::size_t start = pos;
-        if (decode_utf8(input, pos) == kReplacementCharacter &&
-            input.substr(start, 3) != "\xEF\xBF\xBD") {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string sanitize_utf8(std::string_view input) {
-    std::string out;
-    out.reserve(input.size() + 8);
-    std::size_t pos = 0;
-    while (pos < input.size()) {
-        append_utf8(out, decode_utf8(input, pos));
-    }
-    return out;
-}
-
 }  // namespace zelvani::url

@@ -14,10 +14,5 @@ char32_t decode_utf8(std::string_view input, std::size_t& pos);
 
 void append_utf8(std::string& out, char32_t code_point);
 
-bool is_valid_utf8(std::string_view input);
-
-// Copy of `input` with every malformed sequence replaced by U+FFFD, the way
-// a scalar-value string would reach the parser from the web engine.
-std::string sanitize_utf8(std::string_view input);
 
 }  // namespace zelvani::url

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,17 @@ namespace zelvani::connect {
 namespace {
 
 using namespace testing;
+
+// A check either succeeds (no failure expected) or fails for the named reason.
+void expect_outcome(const std::expected<std::string, CheckFailure>& result, std::optional<CheckFailureKind> failure)
+{
+    if (failure) {
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, *failure) << result.error().detail;
+    } else {
+        EXPECT_TRUE(result) << result.error().detail;
+    }
+}
 
 TEST_F(ServerCheck, SendsExactlyTheAgreedRequest)
 {
@@ -103,12 +115,7 @@ TEST_F(ServerCheck, FinalStatus)
         SCOPED_TRACE(c.answer.dump());
         server->answer_config(c.answer);
         const auto result = check(config_address());
-        if (c.failure) {
-            ASSERT_FALSE(result);
-            EXPECT_EQ(result.error().kind, *c.failure) << result.error().detail;
-        } else {
-            EXPECT_TRUE(result) << result.error().detail;
-        }
+        expect_outcome(result, c.failure);
     }
     EXPECT_EQ(server->requests().size(), std::size(cases)) << "a final answer must not be requested again";
 }
@@ -147,12 +154,7 @@ TEST_F(ServerCheck, Redirects)
         const auto before = server->requests().size();
 
         const auto result = check(config_address());
-        if (c.failure) {
-            ASSERT_FALSE(result);
-            EXPECT_EQ(result.error().kind, *c.failure) << result.error().detail;
-        } else {
-            EXPECT_TRUE(result) << result.error().detail;
-        }
+        expect_outcome(result, c.failure);
         const auto requests = server->requests();
         for (auto i = before; i < requests.size(); ++i)
             EXPECT_TRUE(requests[i].at("request_line").get<std::string>().starts_with("GET ")) << "redirects are followed with GET";

@@ -51,7 +51,8 @@ TEST(FirstScalarValues, CutsWholeCharacters)
 }
 
 // Page texts are valid UTF-8, so this only has to stay in bounds and keep a
-// prefix; each malformed byte counts as one character.
+// prefix; each malformed run counts as one character, as a decoder would
+// replace it by one U+FFFD.
 TEST(FirstScalarValues, MalformedInputStaysInBounds)
 {
     struct Case {
@@ -62,7 +63,8 @@ TEST(FirstScalarValues, MalformedInputStaysInBounds)
     };
     const Case cases[] = {
         {"lone continuation bytes", "\x80\x80x", 2, "\x80\x80"},
-        {"lead byte cut off at the end", "ab\xE2\x82", 3, "ab\xE2"},
+        {"lead byte cut off at the end", "ab\xE2\x82", 3, "ab\xE2\x82"},
+        {"lead byte cut off, then more", "ab\xE2\x82z", 3, "ab\xE2\x82"},
         {"lead byte cut off, generous limit", "ab\xE2\x82", 80, "ab\xE2\x82"},
         {"four-byte lead with no tail", "\xF0", 5, "\xF0"},
         {"overlong two-byte form", "\xC0\xAFz", 2, "\xC0\xAF"},
