@@ -43,7 +43,7 @@ private:
     std::string_view remaining() const {
         return m_p + 1 < m_input.size() ? m_input.substr(m_p + 1) : std::string_view();
     }
-    // Spec pointer arithmetic with an unsigned index: stepping back from 0
+    // The URL Standard steps its pointer back and forth; with an unsigned index, stepping back from 0
     // wraps to kBeforeStart, and the loop's increment brings it back to 0.
     void back() { --m_p; }
     bool special() const { return m_special; }
