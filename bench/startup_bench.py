@@ -283,6 +283,8 @@ class Bench:
         if options.sandbox:
             self.programs += [Program("bare-sandbox", "bare", [bare, "--sandbox"]),
                               Program("bare-nocomp-sandbox", "bare", [bare, "--no-compositing", "--sandbox"])]
+        if options.only:
+            self.programs = [program for program in self.programs if program.label in options.only]
         self.results = {program.label: {} for program in self.programs}
 
     def record(self, program, name, value):
@@ -441,6 +443,8 @@ def main():
     parser.add_argument("--no-states", dest="states", action="store_false",
                         help="skip the start page's checking and retry runs")
     parser.add_argument("--sandbox", action="store_true", help="also measure the bare window with its sandbox on")
+    parser.add_argument("--only", action="append", metavar="LABEL",
+                        help="measure only these programs (zelvani, bare, bare-nocomp, bare-sandbox, ...)")
     parser.add_argument("--quick", action="store_true", help="2 rounds, no warm-up, 3 s CPU windows")
     parser.add_argument("--json", help="also write every sample to this file")
     options = parser.parse_args()
