@@ -137,17 +137,20 @@ def process_tree(root_pid):
 
 
 def memory_kb(pids):
-    """PSS and RSS in kB summed over `pids`, and how many could not be read."""
-    pss = rss = unreadable = 0
+    """PSS, RSS and USS (private pages) in kB summed over `pids`, and how many
+    could not be read. PSS splits shared pages among every process mapping
+    them, so other engine processes on the machine lower it; USS does not."""
+    pss = rss = uss = unreadable = 0
     for pid in pids:
         try:
             with open(f"/proc/{pid}/smaps_rollup") as rollup:
                 text = rollup.read()
             pss += int(re.search(r"^Pss:\s+(\d+)", text, re.M).group(1))
             rss += int(re.search(r"^Rss:\s+(\d+)", text, re.M).group(1))
+            uss += sum(int(value) for value in re.findall(r"^Private_(?:Clean|Dirty):\s+(\d+)", text, re.M))
         except (OSError, AttributeError):
             unreadable += 1
-    return pss, rss, unreadable
+    return pss, rss, uss, unreadable
 
 
 def cpu_ticks(pids):
@@ -334,9 +337,10 @@ class Bench:
             self.record(program, "  app navigation → load",
                         load["load"] - launch.exec_at - (launch.first("load-started", "http") or 0))
             time.sleep(3)  # the figures are of a settled page
-            pss, rss, unreadable = memory_kb(process_tree(launch.process.pid))
+            pss, rss, uss, unreadable = memory_kb(process_tree(launch.process.pid))
             self.record(program, "PSS MB", pss / 1024)
             self.record(program, "RSS MB", rss / 1024)
+            self.record(program, "USS MB", uss / 1024)
             if unreadable:
                 print(f"  {program.label}: {unreadable} processes' memory unreadable", file=sys.stderr)
             tree, x = cpu_share(launch.process.pid, self.x.process.pid, self.options.cpu_seconds)
