@@ -153,6 +153,19 @@ def memory_kb(pids):
     return pss, rss, uss, unreadable
 
 
+def web_processes(pids):
+    """How many engine web processes the tree holds: more than one after a
+    single page means a process was swapped on a navigation and kept."""
+    count = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/comm") as comm:
+                count += comm.read().startswith("WebKitWebProces")
+        except OSError:
+            continue
+    return count
+
+
 def cpu_ticks(pids):
     total = {}
     for pid in pids:
@@ -321,16 +334,20 @@ class Bench:
                 return
             self.record(program, "exec → load", load["load"] - launch.exec_at)
             self.record(program, "  main loop running", launch.first("main-loop"))
+            self.record(program, "  web view created", launch.first("view-created"))
             self.record(program, "  web view mapped", launch.first("view-mapped"))
             self.record(program, "  web view first drawn", launch.first("view-drawn"))
             if program.kind == "zelvani":
                 self.record(program, "  start page requested", launch.first("scheme-request", "zelvani:"))
+                self.record(program, "  start page answered", launch.first("scheme-answer", "zelvani:"))
                 # The start page calls connect while it is parsed, so the app's
                 # navigation often ends its load before "finished".
                 self.record(program, "  start page committed", launch.first("load-committed", "zelvani:"))
                 self.record(program, "  connect called", launch.first("scheme-request", "ipc://localhost/connect"))
                 if launch.config_seen_at:
                     self.record(program, "  /api/config requested", launch.config_seen_at - launch.exec_at)
+            if program.kind == "bare":
+                self.record(program, "  page requested", launch.first("load-started", "http"))
             self.record(program, "  app navigation started", launch.first("load-started", "http"))
             self.record(program, "  app document time origin", load["origin"] - launch.exec_at)
             self.record(program, "  app response end", load["origin"] + load["responseEnd"] - launch.exec_at)
@@ -341,6 +358,7 @@ class Bench:
             self.record(program, "PSS MB", pss / 1024)
             self.record(program, "RSS MB", rss / 1024)
             self.record(program, "USS MB", uss / 1024)
+            self.record(program, "web processes", web_processes(process_tree(launch.process.pid)))
             if unreadable:
                 print(f"  {program.label}: {unreadable} processes' memory unreadable", file=sys.stderr)
             tree, x = cpu_share(launch.process.pid, self.x.process.pid, self.options.cpu_seconds)

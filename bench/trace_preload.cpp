@@ -5,7 +5,8 @@
 // ZELVANI_BENCH_TRACE. The shell itself logs nothing, so this is how the
 // benchmark sees the phases between exec and the web app's load: the web
 // view mapped and first drawn, each page load, and each request of the
-// shell's own URL schemes (the start page's files and its `connect` call).
+// shell's own URL schemes (the start page's files and its `connect` call)
+// and its answer.
 #include <webkit2/webkit2.h>
 
 #include <dlfcn.h>
@@ -111,6 +112,23 @@ void webkit_web_context_register_uri_scheme(WebKitWebContext* context, const gch
     static auto original = real<void (*)(WebKitWebContext*, const gchar*, WebKitURISchemeRequestCallback, gpointer,
                                          GDestroyNotify)>("webkit_web_context_register_uri_scheme");
     original(context, scheme, on_scheme_request, new SchemeHook { callback, data, destroy }, free_hook);
+}
+
+void webkit_uri_scheme_request_finish_with_response(WebKitURISchemeRequest* request, WebKitURISchemeResponse* response)
+{
+    static auto original = real<void (*)(WebKitURISchemeRequest*, WebKitURISchemeResponse*)>(
+        "webkit_uri_scheme_request_finish_with_response");
+    trace("scheme-answer", webkit_uri_scheme_request_get_uri(request));
+    original(request, response);
+}
+
+void webkit_uri_scheme_request_finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length,
+                                      const gchar* content_type)
+{
+    static auto original = real<void (*)(WebKitURISchemeRequest*, GInputStream*, gint64, const gchar*)>(
+        "webkit_uri_scheme_request_finish");
+    trace("scheme-answer", webkit_uri_scheme_request_get_uri(request));
+    original(request, stream, length, content_type);
 }
 
 void gtk_main()
