@@ -346,8 +346,6 @@ class Bench:
                 self.record(program, "  connect called", launch.first("scheme-request", "ipc://localhost/connect"))
                 if launch.config_seen_at:
                     self.record(program, "  /api/config requested", launch.config_seen_at - launch.exec_at)
-            if program.kind == "bare":
-                self.record(program, "  page requested", launch.first("load-started", "http"))
             self.record(program, "  app navigation started", launch.first("load-started", "http"))
             self.record(program, "  app document time origin", load["origin"] - launch.exec_at)
             self.record(program, "  app response end", load["origin"] + load["responseEnd"] - launch.exec_at)
