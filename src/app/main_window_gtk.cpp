@@ -1,5 +1,6 @@
 #include "app/main_window_gtk.h"
 
+#include "app/rendering_mode_gtk.h"
 #include "config/window_settings.h"
 #include "support/gobject_ptr.h"
 #include "support/run_on_main.h"
@@ -41,6 +42,7 @@ std::expected<MainWindow, std::string> create_main_window(
     // A plain web view on the engine's default context: no data directory,
     // cookie file or private mode of our own.
     GtkWidget* webview = webkit_web_view_new();
+    apply_rendering_mode(WEBKIT_WEB_VIEW(webview));
     gtk_container_add(GTK_CONTAINER(window), webview);
     if (auto prepared = prepare(WEBKIT_WEB_VIEW(webview)); !prepared) {
         gtk_widget_destroy(window);

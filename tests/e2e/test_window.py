@@ -1,8 +1,14 @@
 """Window `main` of the real shell, seen from the X server."""
 
+import os
+import threading
+import time
 import unittest
 
-from harness import Shell, XServer, base_environment, close_to, remove_tree, retry_button_shown, wait_for
+from Xlib import X
+
+from harness import AMBER, Shell, XServer, base_environment, close_to, remove_tree, retry_button_shown, wait_for
+from services import WebServer
 
 PITCH = (0x0A, 0x5A, 0x3C)
 STRIPE = (0x0D, 0x6A, 0x47)
@@ -72,6 +78,59 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(window.get_geometry().width, 1180)
         self.x.close(window)
         self.assertEqual(self.shell.wait(), 0)
+
+
+class BallTest(unittest.TestCase):
+    """The ball while the server check is held, drawn however the machine
+    renders (without a GPU, without accelerated compositing)."""
+
+    def setUp(self):
+        self.x = XServer()
+        self.addCleanup(self.x.stop)
+        self.server = WebServer()
+        self.addCleanup(self.server.stop)
+        release = threading.Event()
+        self.addCleanup(release.set)
+        self.server.routes["/api/config"] = lambda: release.wait(60) and None
+        self.env = base_environment(self.x.name)
+        self.env["ZELVANI_SERVER"] = self.server.origin
+        self.addCleanup(remove_tree, self.env["HOME"])
+        self.addCleanup(remove_tree, self.env["XDG_RUNTIME_DIR"])
+
+    def frames_while_checking(self, count=6, gap=0.15):
+        shell = Shell(self.env)
+        self.addCleanup(shell.stop)
+        window = self.x.wait_for_window("Zelvani")
+        wait_for(lambda: self.server.saw("/api/config"), what="the server check")
+        # The heading is drawn once the page has painted.
+        wait_for(lambda: self.heading_painted(window), what="the start page painted")
+        frames = []
+        for _ in range(count):
+            frames.append(self.frame(window))
+            time.sleep(gap)
+        return frames
+
+    def heading_painted(self, window):
+        """Whether the amber half of the name is on screen."""
+        pixel = self.x.screenshot(window)
+        return any(close_to(pixel(x, y), AMBER) for y in range(0, pixel.height, 3)
+                   for x in range(pixel.width // 2, pixel.width // 2 + 120, 3))
+
+    def frame(self, window):
+        geometry = window.get_geometry()
+        return window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF).data
+
+    def test_ball_moves_while_the_server_check_runs(self):
+        frames = self.frames_while_checking()
+        self.assertGreater(len(set(frames)), 1)
+
+    def test_ball_stays_still_when_the_desktop_asks_for_reduced_motion(self):
+        settings = os.path.join(self.env["HOME"], ".config", "gtk-3.0")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "settings.ini"), "w") as ini:
+            ini.write("[Settings]\ngtk-enable-animations=false\n")
+        frames = self.frames_while_checking()
+        self.assertEqual(len(set(frames)), 1)
 
 
 class NoDisplayTest(unittest.TestCase):

@@ -1,0 +1,491 @@
+"""Start-up, memory, CPU and page-call figures of the shell against the bare
+engine: a window with one web view and nothing else (zelvani_bare_window).
+
+Run it with Debian's Python after a build (scripts/bench.sh does both):
+
+    /usr/bin/python3 bench/startup_bench.py --build build [--runs 7] [--quick]
+
+Every program runs under one private Xvfb with a loopback server playing the
+Zelvani server; the programs are started in turn, round after round, so a
+change in the machine's load hits all of them alike. Each program is
+watched from inside by a preloaded shim (trace_preload.cpp) that writes the
+moments of its web view's life to a file; the shell itself is unchanged.
+
+It prints figures and never fails on a number.
+"""
+
+import argparse
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+
+from harness import XServer, base_environment, remove_tree, retry_button_shown, terminate, wait_for  # noqa: E402
+from services import SessionBus, WebServer  # noqa: E402
+
+TICKS = os.sysconf("SC_CLK_TCK")
+PAGE_SIZE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
+
+# The page every program shows for the web app: the start page's own ball,
+# markup and styles, with a script that reports its load and then runs the
+# page-call measurements when the benchmark hands it the step.
+BENCH_SCRIPT = """<script>
+"use strict";
+function report(value) { return fetch("/report", { method: "POST", body: JSON.stringify(value) }); }
+addEventListener("load", () => {
+  const load = performance.timeOrigin + performance.now();
+  const nav = performance.getEntriesByType("navigation")[0];
+  report({ kind: "load", origin: performance.timeOrigin, load,
+           fetchStart: nav.fetchStart, responseEnd: nav.responseEnd,
+           domContentLoaded: nav.domContentLoadedEventEnd });
+  setTimeout(steps, 0);
+});
+const STATE = new URLSearchParams(location.search).get("state");
+if (STATE === "retry") {
+  document.body.classList.add("waiting");
+  const retry = document.getElementById("retry");
+  document.getElementById("say").textContent =
+    "Buitenspel! Zelvani is nu niet bereikbaar. Check je internet en probeer het opnieuw.";
+  retry.hidden = false;
+  retry.focus();
+}
+const zelvani = window.__ZELVANI__ && window.__ZELVANI__.core;
+const call = zelvani
+  ? (cmd, args) => zelvani.invoke(cmd, args)
+  : (cmd, args) => fetch("bench://localhost/" + cmd, { method: "POST", body: JSON.stringify(args),
+                                                       headers: { "Content-Type": "application/json" } })
+                     .then((r) => r.json());
+function quantile(sorted, q) { return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]; }
+async function measure(step) {
+  for (let i = 0; i < 50; ++i) await call("enable_notifications", {});
+  const times = [];
+  const started = performance.now();
+  for (let i = 0; i < step.sequential; ++i) {
+    const t = performance.now();
+    await call("enable_notifications", {});
+    times.push(performance.now() - t);
+  }
+  const sequentialTotal = performance.now() - started;
+  times.sort((a, b) => a - b);
+  let t = performance.now();
+  await Promise.all(Array.from({ length: step.concurrent }, () => call("enable_notifications", {})));
+  const concurrent = performance.now() - t;
+  const sizes = {};
+  for (const size of step.sizes) {
+    const body = "x".repeat(size);
+    const each = [];
+    for (let k = 0; k < 3; ++k) {
+      t = performance.now();
+      await call("notify", { title: "bench", body });
+      each.push(performance.now() - t);
+    }
+    each.sort((a, b) => a - b);
+    sizes[size] = each[1];
+  }
+  return { kind: "invoke", p50: quantile(times, 0.5), p99: quantile(times, 0.99),
+           mean: sequentialTotal / step.sequential, concurrent, sizes };
+}
+async function steps() {
+  for (;;) {
+    const response = await fetch("/step");
+    if (response.status !== 200) continue;
+    const step = await response.json();
+    try { await report(await measure(step)); } catch (e) { await report({ kind: "error", error: String(e) }); }
+  }
+}
+</script>"""
+
+
+def bench_page():
+    with open(os.path.join(ROOT, "offline", "index.html"), encoding="utf-8") as source:
+        html = source.read()
+    return html.replace('<script src="start.js"></script>', BENCH_SCRIPT)
+
+
+def read_file(path):
+    with open(path, encoding="utf-8") as source:
+        return source.read()
+
+
+# -- the process tree ------------------------------------------------------
+
+def process_tree(root_pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(entry))
+    tree, pending = [], [root_pid]
+    while pending:
+        pid = pending.pop()
+        tree.append(pid)
+        pending.extend(children.get(pid, []))
+    return tree
+
+
+def memory_kb(pids):
+    """PSS, RSS and USS (private pages) in kB summed over `pids`, and how many
+    could not be read. PSS splits shared pages among every process mapping
+    them, so other engine processes on the machine lower it; USS does not."""
+    pss = rss = uss = unreadable = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as rollup:
+                text = rollup.read()
+            pss += int(re.search(r"^Pss:\s+(\d+)", text, re.M).group(1))
+            rss += int(re.search(r"^Rss:\s+(\d+)", text, re.M).group(1))
+            uss += sum(int(value) for value in re.findall(r"^Private_(?:Clean|Dirty):\s+(\d+)", text, re.M))
+        except (OSError, AttributeError):
+            unreadable += 1
+    return pss, rss, uss, unreadable
+
+
+def web_processes(pids):
+    """How many engine web processes the tree holds: more than one after a
+    single page means a process was swapped on a navigation and kept."""
+    count = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/comm") as comm:
+                count += comm.read().startswith("WebKitWebProces")
+        except OSError:
+            continue
+    return count
+
+
+def cpu_ticks(pids):
+    total = {}
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            total[pid] = int(fields[11]) + int(fields[12])
+        except OSError:
+            continue
+    return total
+
+
+def cpu_share(root_pid, x_pid, seconds):
+    """Per cent of one core used by the tree under `root_pid` and by the X
+    server over `seconds`. A process that appears during the window counts
+    from zero; one that ends is counted up to its last reading."""
+    tree_before = cpu_ticks(process_tree(root_pid))
+    x_before = cpu_ticks([x_pid])
+    started = time.monotonic()
+    time.sleep(seconds)
+    tree_after = cpu_ticks(process_tree(root_pid))
+    x_after = cpu_ticks([x_pid])
+    wall = time.monotonic() - started
+    tree = sum(tree_after.get(pid, tree_before[pid]) - tree_before.get(pid, 0) for pid in set(tree_before) | set(tree_after))
+    x = sum(x_after.values()) - sum(x_before.values())
+    return 100.0 * tree / TICKS / wall, 100.0 * x / TICKS / wall
+
+
+# -- one launch --------------------------------------------------------------
+
+class Program:
+    def __init__(self, label, kind, argv):
+        self.label, self.kind, self.argv = label, kind, argv
+
+
+class Launch:
+    """One start of one program against a fresh loopback server."""
+
+    def __init__(self, bench, program, config):
+        self.bench, self.program = bench, program
+        self.server = WebServer()
+        # A program ended mid-answer is expected here, not worth a traceback.
+        self.server.httpd.handle_error = lambda *args: None
+        self.config_seen_at = None
+        self.release = threading.Event()
+        page = bench.page
+        self.server.page("/app/", page)
+        self.server.routes["/app/start.css"] = (200, "text/css", bench.css, {})
+        self.server.routes["/api/config"] = self._config_route(config)
+        self.env = base_environment(bench.x.name)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bench.bus.address
+        self.env["ZELVANI_SERVER"] = self.server.origin
+        self.trace_path = tempfile.mktemp(prefix="zelvani-trace-")
+        self.env["LD_PRELOAD"] = bench.shim
+        self.env["ZELVANI_BENCH_TRACE"] = self.trace_path
+        self.process = None
+
+    def _config_route(self, config):
+        def route():
+            if self.config_seen_at is None:
+                self.config_seen_at = time.time() * 1000
+            if config == "hold":
+                self.release.wait(60)
+                return None
+            if config == "fail":
+                return (500, "text/plain", "down", {})
+            return (200, "application/json", "{}", {})
+        return route
+
+    def start(self, url):
+        argv = list(self.program.argv)
+        if self.program.kind == "bare":
+            argv.append(self.server.origin + url)
+        self.exec_at = time.time() * 1000
+        self.process = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def next_report(self, kind, timeout=120):
+        while True:
+            report = self.server.next_report(timeout)
+            if report.get("kind") == kind:
+                return report
+            if report.get("kind") == "error":
+                raise RuntimeError(report["error"])
+
+    def trace(self):
+        events = []
+        try:
+            with open(self.trace_path) as log:
+                for line in log:
+                    at, event, detail = line.rstrip("\n").split(" ", 2)
+                    events.append((float(at), event, detail))
+        except FileNotFoundError:
+            pass
+        return events
+
+    def first(self, event, detail_prefix=""):
+        for at, name, detail in self.trace():
+            if name == event and detail.startswith(detail_prefix):
+                return at - self.exec_at
+        return None
+
+    def stop(self):
+        self.release.set()
+        if self.process:
+            terminate(self.process)
+        self.server.stop()
+        remove_tree(self.env["HOME"])
+        remove_tree(self.env["XDG_RUNTIME_DIR"])
+        if os.path.exists(self.trace_path):
+            os.unlink(self.trace_path)
+
+
+# -- the measurements ------------------------------------------------------
+
+class Bench:
+    def __init__(self, options):
+        self.options = options
+        build = os.path.abspath(options.build)
+        self.shim = os.path.join(build, "bench", "libzelvani_bench_trace.so")
+        bare = os.path.join(build, "bench", "zelvani_bare_window")
+        zelvani = os.path.abspath(options.zelvani or os.path.join(build, "zelvani"))
+        self.page = bench_page()
+        self.css = read_file(os.path.join(ROOT, "offline", "start.css"))
+        self.programs = [Program("zelvani", "zelvani", [zelvani])]
+        for extra in options.extra:
+            label, path = extra.split("=", 1)
+            self.programs.append(Program(label, "zelvani", [os.path.abspath(path)]))
+        self.programs += [Program("bare", "bare", [bare]),
+                          Program("bare-nocomp", "bare", [bare, "--no-compositing"])]
+        if options.sandbox:
+            self.programs += [Program("bare-sandbox", "bare", [bare, "--sandbox"]),
+                              Program("bare-nocomp-sandbox", "bare", [bare, "--no-compositing", "--sandbox"])]
+        if options.only:
+            self.programs = [program for program in self.programs if program.label in options.only]
+        self.results = {program.label: {} for program in self.programs}
+
+    def record(self, program, name, value):
+        if value is not None:
+            self.results[program.label].setdefault(name, []).append(value)
+
+    def run(self):
+        self.x = XServer(1600, 1200)
+        self.bus = SessionBus()
+        try:
+            for round_number in range(self.options.warmup + self.options.runs):
+                measured = round_number >= self.options.warmup
+                print(f"round {round_number + 1}/{self.options.warmup + self.options.runs}"
+                      f"{'' if measured else ' (warm-up)'} load {os.getloadavg()[0]:.2f}", file=sys.stderr, flush=True)
+                for program in self.programs:
+                    self.app_run(program, measured)
+                    if self.options.states:
+                        self.state_run(program, "checking", measured)
+                        self.state_run(program, "retry", measured)
+        finally:
+            self.bus.stop()
+            remove_tree(self.bus.directory)
+            self.x.stop()
+
+    def app_run(self, program, measured):
+        launch = Launch(self, program, "ok")
+        try:
+            launch.start("/app/")
+            load = launch.next_report("load")
+            if not measured:
+                return
+            self.record(program, "exec → load", load["load"] - launch.exec_at)
+            self.record(program, "  main loop running", launch.first("main-loop"))
+            self.record(program, "  web view created", launch.first("view-created"))
+            self.record(program, "  web view mapped", launch.first("view-mapped"))
+            self.record(program, "  web view first drawn", launch.first("view-drawn"))
+            if program.kind == "zelvani":
+                self.record(program, "  start page requested", launch.first("scheme-request", "zelvani:"))
+                self.record(program, "  start page answered", launch.first("scheme-answer", "zelvani:"))
+                # The start page calls connect while it is parsed, so the app's
+                # navigation often ends its load before "finished".
+                self.record(program, "  start page committed", launch.first("load-committed", "zelvani:"))
+                self.record(program, "  connect called", launch.first("scheme-request", "ipc://localhost/connect"))
+                if launch.config_seen_at:
+                    self.record(program, "  /api/config requested", launch.config_seen_at - launch.exec_at)
+            self.record(program, "  app navigation started", launch.first("load-started", "http"))
+            self.record(program, "  app document time origin", load["origin"] - launch.exec_at)
+            self.record(program, "  app response end", load["origin"] + load["responseEnd"] - launch.exec_at)
+            self.record(program, "  app navigation → load",
+                        load["load"] - launch.exec_at - (launch.first("load-started", "http") or 0))
+            time.sleep(3)  # the figures are of a settled page
+            pss, rss, uss, unreadable = memory_kb(process_tree(launch.process.pid))
+            self.record(program, "PSS MB", pss / 1024)
+            self.record(program, "RSS MB", rss / 1024)
+            self.record(program, "USS MB", uss / 1024)
+            self.record(program, "web processes", web_processes(process_tree(launch.process.pid)))
+            if unreadable:
+                print(f"  {program.label}: {unreadable} processes' memory unreadable", file=sys.stderr)
+            tree, x = cpu_share(launch.process.pid, self.x.process.pid, self.options.cpu_seconds)
+            self.record(program, "CPU % app animating: tree", tree)
+            self.record(program, "CPU % app animating: X server", x)
+            self.record(program, "CPU % app animating: sum", tree + x)
+            self.server_step(launch, program)
+        finally:
+            launch.stop()
+
+    def server_step(self, launch, program):
+        step = {"sequential": self.options.sequential, "concurrent": self.options.concurrent,
+                "sizes": [1024, 1 << 20, 10 << 20]}
+        launch.server.steps.put(step)
+        result = launch.next_report("invoke", timeout=600)
+        self.record(program, "invoke p50 ms", result["p50"])
+        self.record(program, "invoke p99 ms", result["p99"])
+        self.record(program, "invoke mean ms", result["mean"])
+        self.record(program, f"{self.options.concurrent} concurrent ms", result["concurrent"])
+        for size, label in (("1024", "notify 1 KB ms"), (str(1 << 20), "notify 1 MB ms"), (str(10 << 20), "notify 10 MB ms")):
+            self.record(program, label, result["sizes"][size])
+
+    def state_run(self, program, state, measured):
+        if not measured:
+            return
+        launch = Launch(self, program, "hold" if state == "checking" else "fail")
+        try:
+            launch.start(f"/app/?state={state}")
+            if program.kind == "zelvani":
+                wait_for(lambda: launch.config_seen_at, timeout=120, what="the server check")
+                if state == "retry":
+                    window = self.x.wait_for_window("Zelvani")
+                    wait_for(lambda: retry_button_shown(self.x, window), timeout=120, what="the retry state")
+            else:
+                launch.next_report("load")
+            # The check is held for less than its 10 s deadline.
+            seconds = min(self.options.cpu_seconds, 9.0) if state == "checking" else self.options.cpu_seconds
+            if state == "retry":
+                time.sleep(1)  # the last frames of the ball before it stops
+            tree, x = cpu_share(launch.process.pid, self.x.process.pid, seconds)
+            self.record(program, f"CPU % start page {state}: tree", tree)
+            self.record(program, f"CPU % start page {state}: X server", x)
+            self.record(program, f"CPU % start page {state}: sum", tree + x)
+        finally:
+            launch.stop()
+
+    # -- the report ----------------------------------------------------------
+
+    def print_table(self, out):
+        labels = [program.label for program in self.programs]
+        names = []
+        for label in labels:
+            for name in self.results[label]:
+                if name not in names:
+                    names.append(name)
+        zelvanis = [program.label for program in self.programs if program.kind == "zelvani"]
+        bares = [program.label for program in self.programs if program.kind == "bare"]
+        header = ["figure (median [min–max])"] + labels + [f"{z}/{b}" for z in zelvanis for b in bares]
+        rows = []
+        for name in names:
+            row = [name]
+            medians = {}
+            for label in labels:
+                values = self.results[label].get(name)
+                if values:
+                    medians[label] = statistics.median(values)
+                    row.append(f"{medians[label]:.1f} [{min(values):.1f}–{max(values):.1f}]")
+                else:
+                    row.append("–")
+            for z in zelvanis:
+                for b in bares:
+                    row.append(f"{medians[z] / medians[b]:.2f}" if medians.get(z) and medians.get(b) else "–")
+            rows.append(row)
+        out.write("| " + " | ".join(header) + " |\n")
+        out.write("|" + "---|" * len(header) + "\n")
+        for row in rows:
+            out.write("| " + " | ".join(row) + " |\n")
+
+
+def machine():
+    model = "unknown CPU"
+    with open("/proc/cpuinfo") as cpuinfo:
+        for line in cpuinfo:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    engine = subprocess.run(["pkg-config", "--modversion", "webkit2gtk-4.1"], capture_output=True, text=True).stdout.strip()
+    gpu = "render node present" if any(name.startswith("renderD") for name in
+                                       (os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else [])) else "no render node"
+    return f"{model}, {os.cpu_count()} cores, WebKitGTK {engine}, Xvfb, {gpu}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"), help="the build folder")
+    parser.add_argument("--zelvani", help="the shell binary (default: BUILD/zelvani)")
+    parser.add_argument("--extra", action="append", default=[], metavar="LABEL=PATH",
+                        help="another shell binary to measure side by side, for before/after figures")
+    parser.add_argument("--runs", type=int, default=7, help="measured rounds (default 7)")
+    parser.add_argument("--warmup", type=int, default=1, help="unmeasured rounds first (default 1)")
+    parser.add_argument("--cpu-seconds", type=float, default=10.0, help="length of each CPU window (default 10)")
+    parser.add_argument("--sequential", type=int, default=1000, help="sequential enable_notifications calls")
+    parser.add_argument("--concurrent", type=int, default=2000, help="concurrent enable_notifications calls")
+    parser.add_argument("--no-states", dest="states", action="store_false",
+                        help="skip the start page's checking and retry runs")
+    parser.add_argument("--sandbox", action="store_true", help="also measure the bare window with its sandbox on")
+    parser.add_argument("--only", action="append", metavar="LABEL",
+                        help="measure only these programs (zelvani, bare, bare-nocomp, bare-sandbox, ...)")
+    parser.add_argument("--quick", action="store_true", help="2 rounds, no warm-up, 3 s CPU windows")
+    parser.add_argument("--json", help="also write every sample to this file")
+    options = parser.parse_args()
+    if options.quick:
+        options.runs, options.warmup, options.cpu_seconds = 2, 0, 3.0
+
+    print(f"machine: {machine()}", file=sys.stderr)
+    bench = Bench(options)
+    started_load = os.getloadavg()
+    bench.run()
+    ended_load = os.getloadavg()
+    print(f"\nmachine: {machine()}")
+    print(f"load average (1, 5, 15 min) at start {started_load[0]:.2f} {started_load[1]:.2f} {started_load[2]:.2f}, "
+          f"at end {ended_load[0]:.2f} {ended_load[1]:.2f} {ended_load[2]:.2f}")
+    print(f"{options.runs} measured rounds after {options.warmup} warm-up; CPU windows {options.cpu_seconds:g} s "
+          f"(start page checking at most 9 s); times in ms from exec\n")
+    bench.print_table(sys.stdout)
+    if options.json:
+        with open(options.json, "w") as out:
+            json.dump(bench.results, out, indent=1)
+
+
+if __name__ == "__main__":
+    main()
