@@ -15,6 +15,8 @@ packages=(
     openssl
     # end-to-end tests: a real X server, window queries, input, screenshots, a session bus
     xvfb xauth x11-utils python3 python3-xlib python3-dbusmock python3-gi dbus dbus-x11
+    # a notification server that never answers (tests/data/dbus/hung_notification_server.py)
+    python3-dbus
     # a window manager, for focus and minimising as on a desktop
     metacity
     # running the page scripts outside the web view in unit tests

@@ -42,8 +42,10 @@ std::expected<std::unique_ptr<Application>, std::string> Application::create(con
     auto executable = notification::running_executable_name();
     application->m_notifications = std::make_shared<notification::NotificationPlugin>(
         notification::NotifierIdentity { executable ? *executable : config.executable_name, config.product_name },
-        [tasks = &application->m_tasks](std::function<void()> task) { tasks->spawn(std::move(task)); },
-        notification::session_desktop_bus());
+        // Delivery only starts asynchronous bus calls, which complete on the
+        // main loop; run it where it is asked for, on the main thread, so no
+        // worker is ever occupied by a notification server.
+        [](std::function<void()> task) { task(); }, notification::session_desktop_bus());
 
     auto page_scripts = bridge::PluginPageScripts::render();
     if (!page_scripts)

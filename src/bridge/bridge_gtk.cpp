@@ -1,5 +1,6 @@
 #include "bridge/bridge_gtk.h"
 
+#include "bridge/limits.h"
 #include "bridge/names.h"
 #include "support/gobject_ptr.h"
 #include "support/run_on_main.h"
@@ -26,9 +27,10 @@ std::string read_body(WebKitURISchemeRequest* request)
         return body;
     auto owned = support::GObjectPtr<GInputStream>::adopt(stream);
     // The engine hands the body over as an in-memory stream, so reading it
-    // here does not wait on anything.
+    // here does not wait on anything. One byte past the ceiling is enough
+    // for the parser to refuse the request.
     char buffer[16384];
-    while (true) {
+    while (body.size() <= limits::max_body_bytes) {
         const gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
         if (got <= 0)
             break;

@@ -1,7 +1,9 @@
 #include "bridge/command_args.h"
 
 #include "bridge/headers.h"
+#include "bridge/json_reader.h"
 #include "bridge/json_values.h"
+#include "bridge/limits.h"
 #include "bridge/names.h"
 
 #include <limits>
@@ -12,8 +14,16 @@ namespace {
 
 using nlohmann::json;
 
+// Values from the page are already within the ceiling when they are read;
+// this also holds the line for values made any other way, since quoting a
+// value serialises it recursively.
+bool too_deep(const json& value) { return nests_deeper_than(value, limits::max_payload_nesting); }
+
 std::string invalid_type(const json& value, std::string_view expected)
 {
+    if (too_deep(value))
+        return "invalid type: " + std::string(value.type_name()) + " nested deeper than "
+            + std::to_string(limits::max_payload_nesting) + " levels, expected " + std::string(expected);
     return "invalid type: " + std::string(value.type_name()) + " " + backquoted(dump_json(value)) + ", expected "
         + std::string(expected);
 }
@@ -45,6 +55,8 @@ std::expected<json, std::string> CommandArgs::value(std::string_view key) const
     auto found = lookup(key, true);
     if (!found)
         return std::unexpected(found.error());
+    if (too_deep(**found))
+        return std::unexpected(invalid(key, nesting_text(limits::max_payload_nesting)));
     return **found;
 }
 
@@ -97,7 +109,11 @@ std::expected<std::uint32_t, std::string> CommandArgs::channel(std::string_view 
     if (!found)
         return std::unexpected(found.error());
     const json& value = **found;
-    return parse_channel_argument(value.is_string() ? value.get<std::string>() : dump_json(value));
+    if (value.is_string())
+        return parse_channel_argument(value.get_ref<const std::string&>());
+    if (too_deep(value))
+        return parse_channel_argument(std::string(value.type_name()));
+    return parse_channel_argument(dump_json(value));
 }
 
 std::expected<std::uint32_t, std::string> parse_channel_argument(std::string_view value)

@@ -47,7 +47,8 @@ void Dispatcher::dispatch(InvokeRequest request, const CallSite& site, Resolver 
     const config::CallOrigin origin = classify_call_origin(request.origin, m_parts.content_schemes);
     if (!keys_equal(m_parts.invoke_key, request.invoke_key)) {
         // No answer of any kind: a page without the key learns nothing.
-        m_parts.diagnostics(describe_key_mismatch(names::invoke_key_field, request.invoke_key));
+        if (auto line = m_parts.key_mismatches->record(names::invoke_key_field, request.invoke_key))
+            m_parts.diagnostics(*line);
         return;
     }
     // Commands are arbitrary code; whatever they throw becomes the call's

@@ -4,12 +4,14 @@
 #include "bridge/channel_data_queue.h"
 #include "bridge/command_table.h"
 #include "bridge/invoke_types.h"
+#include "bridge/key_mismatch_log.h"
 #include "bridge/plugin_registry.h"
 #include "bridge/resolver.h"
 #include "config/call_origin.h"
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,8 +23,8 @@ using AuthorityCheck = std::function<std::expected<void, std::string>(
     std::string_view command_key, std::string_view window_label, std::string_view webview_label,
     const config::CallOrigin& origin)>;
 
-// Where the one line about a refused invoke key goes; standard error in the
-// shell.
+// Where the lines about refused invoke keys go (the first in full, then
+// counts; see KeyMismatchLog); standard error in the shell.
 using DiagnosticSink = std::function<void(std::string_view line)>;
 void write_to_stderr(std::string_view line);
 
@@ -42,6 +44,8 @@ struct DispatcherParts {
     ChannelDataQueue& channel_data;
     const ContentSchemes& content_schemes;
     DiagnosticSink diagnostics = write_to_stderr;
+    // Shared by every dispatcher that writes to the same sink.
+    std::shared_ptr<KeyMismatchLog> key_mismatches = std::make_shared<KeyMismatchLog>();
 };
 
 // Checks and routes every call of both transports: the invoke key, the

@@ -1,5 +1,7 @@
 #include "bridge/headers.h"
 
+#include "bridge/limits.h"
+
 #include <cstdint>
 
 namespace zelvani::bridge {
@@ -72,6 +74,21 @@ std::string header_words(std::string_view name)
         }
     }
     return out;
+}
+
+std::expected<void, std::string> check_header_count(std::size_t count)
+{
+    if (count > limits::max_headers)
+        return std::unexpected("more than " + std::to_string(limits::max_headers) + " request headers");
+    return {};
+}
+
+std::expected<void, std::string> check_header_size(std::string_view name, std::string_view value)
+{
+    if (name.size() + value.size() > limits::max_header_bytes)
+        return std::unexpected("request header `" + std::string(name) + "` is larger than "
+                               + std::to_string(limits::max_header_bytes) + " bytes");
+    return {};
 }
 
 } // namespace zelvani::bridge

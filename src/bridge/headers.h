@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -36,6 +38,11 @@ bool is_printable_header_value(std::string_view value);
 // A decimal unsigned 32-bit number with an optional leading "+", as the
 // callback and error headers carry them; nothing else (no "-", no spaces).
 std::optional<std::uint32_t> parse_decimal_u32(std::string_view text);
+
+// The ceilings of bridge/limits.h for request headers; the error is the
+// text the page gets.
+std::expected<void, std::string> check_header_count(std::size_t count);
+std::expected<void, std::string> check_header_size(std::string_view name, std::string_view value);
 
 // "Zelvani-Invoke-Key" becomes "Zelvani invoke key": how the fault texts
 // name a header.

@@ -1,6 +1,8 @@
 #include "bridge/invoke_message.h"
 
+#include "bridge/json_reader.h"
 #include "bridge/json_values.h"
+#include "bridge/limits.h"
 #include "bridge/names.h"
 #include "support/text.h"
 
@@ -59,12 +61,16 @@ std::expected<void, std::string> read_options(const json& message, InvokeMessage
         return {};
     if (!headers->is_object())
         return std::unexpected(wrong_type("headers", "an object of strings"));
+    if (auto fits = check_header_count(headers->size()); !fits)
+        return std::unexpected(fits.error());
     for (const auto& [name, value] : headers->items()) {
         if (!value.is_string())
             return std::unexpected(wrong_type("headers", "an object of strings"));
         const auto& text = value.get_ref<const std::string&>();
         if (!is_valid_header_name(name) || !support::is_valid_header_value(text))
             return std::unexpected("invalid header " + backquoted(name) + " " + backquoted(text));
+        if (auto fits = check_header_size(name, text); !fits)
+            return std::unexpected(fits.error());
         out.headers.append(name, text);
     }
     return {};
@@ -87,12 +93,15 @@ bool is_valid_header_name(std::string_view name)
 
 std::expected<InvokeMessage, std::string> parse_invoke_message(std::string_view text)
 {
-    json message;
-    try {
-        message = json::parse(text);
-    } catch (const json::exception& error) {
-        return std::unexpected(error.what());
-    }
+    if (text.size() > limits::max_body_bytes)
+        return std::unexpected("message is larger than " + std::to_string(limits::max_body_bytes) + " bytes");
+    // The message object holds the payload, one level down; the ceiling is
+    // the payload's.
+    auto parsed = read_json(text, limits::max_payload_nesting + 1,
+                            nesting_text(limits::max_payload_nesting, "payload"));
+    if (!parsed)
+        return std::unexpected(parsed.error());
+    json& message = *parsed;
     if (!message.is_object())
         return std::unexpected("invalid type: expected an invoke message object");
 
@@ -114,7 +123,7 @@ std::expected<InvokeMessage, std::string> parse_invoke_message(std::string_view 
     const auto payload = message.find("payload");
     if (payload == message.end())
         return std::unexpected(missing("payload"));
-    out.payload = *payload;
+    out.payload = std::move(*payload);
     auto key = string_field(message, names::invoke_key_field);
     if (!key)
         return std::unexpected(key.error());

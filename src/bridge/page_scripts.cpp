@@ -1,5 +1,6 @@
 #include "bridge/page_scripts.h"
 
+#include "bridge/limits.h"
 #include "bridge/names.h"
 #include "bridge/script_template.h"
 #include "bridge/scripts/page_script_sources.h"
@@ -69,6 +70,7 @@ std::vector<TemplateValue> common_values(const PageScriptSettings& settings)
         TemplateValue::json("PROTOCOL_SCHEME", protocol_scheme(settings.protocol)),
         TemplateValue::json("FETCH_CHANNEL_DATA_COMMAND", names::fetch_channel_data_command),
         TemplateValue::json("CHANNEL_PREFIX", names::channel_argument_prefix),
+        TemplateValue::json("MAX_PENDING_CALLS", limits::max_pending_calls),
         TemplateValue::json("EVENT_PLUGIN_INTERNALS", names::event_plugin_internals),
         TemplateValue::raw("NOTIFICATION_API_VARIABLE", std::string(names::notification_api_variable)),
         TemplateValue::raw("OPENER_API_VARIABLE", std::string(names::opener_api_variable)),

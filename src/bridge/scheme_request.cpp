@@ -1,5 +1,7 @@
 #include "bridge/scheme_request.h"
 
+#include "bridge/json_reader.h"
+#include "bridge/limits.h"
 #include "bridge/media_type.h"
 #include "bridge/names.h"
 #include "support/text.h"
@@ -68,18 +70,30 @@ std::expected<std::uint32_t, Fault> id_header(const Headers& headers, std::strin
     return *id;
 }
 
+std::expected<void, Fault> check_headers(const Headers& headers)
+{
+    if (auto fits = check_header_count(headers.entries().size()); !fits)
+        return fits;
+    for (const auto& [name, value] : headers.entries()) {
+        if (auto fits = check_header_size(name, value); !fits)
+            return fits;
+    }
+    return {};
+}
+
 std::expected<InvokeBody, Fault> body_of(std::string_view media_type, const std::string& body)
 {
+    if (body.size() > limits::max_body_bytes)
+        return std::unexpected("request body is larger than " + std::to_string(limits::max_body_bytes) + " bytes");
     if (media_type == octet_stream)
         return InvokeBody(RawBytes { body });
     if (media_type == application_json) {
         if (body.empty())
             return InvokeBody(nlohmann::json::object());
-        try {
-            return InvokeBody(nlohmann::json::parse(body));
-        } catch (const nlohmann::json::exception& error) {
-            return std::unexpected(error.what());
-        }
+        auto value = read_json(body, limits::max_payload_nesting);
+        if (!value)
+            return std::unexpected(std::move(value.error()));
+        return InvokeBody(std::move(*value));
     }
     return std::unexpected("content type " + std::string(media_type) + " is not implemented");
 }
@@ -89,6 +103,9 @@ std::expected<InvokeBody, Fault> body_of(std::string_view media_type, const std:
 std::expected<InvokeRequest, Fault> read_invoke_request(const SchemeRequest& request)
 {
     const Headers& headers = request.headers;
+    // The ceilings come before any header is interpreted.
+    if (auto fits = check_headers(headers); !fits)
+        return std::unexpected(std::move(fits.error()));
     auto media_type = media_type_of(headers);
     if (!media_type)
         return std::unexpected(std::move(media_type.error()));

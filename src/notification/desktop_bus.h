@@ -8,10 +8,9 @@
 
 namespace zelvani::notification {
 
-// How notifications leave the process. Both functions block until the bus
-// has answered, so they are only ever run by a delivery task on a worker
-// thread, never on the main thread. They report nothing: a notification that
-// cannot be delivered is lost without a trace.
+// How notifications leave the process. Both functions return at once: the
+// bus work completes later, without any thread waiting for it. They report
+// nothing: a notification that cannot be delivered is lost without a trace.
 //
 // The shell uses `session_desktop_bus()` (desktop_bus_gio.h); tests hand in
 // recorders.

@@ -5,6 +5,10 @@
 
 #include <gio/gio.h>
 
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace zelvani::notification {
@@ -15,10 +19,9 @@ constexpr const char* kServerName = "org.freedesktop.Notifications";
 constexpr const char* kServerPath = "/org/freedesktop/Notifications";
 constexpr const char* kServerInterface = "org.freedesktop.Notifications";
 
-// How long a delivery task waits for a reply. It matches the usual D-Bus
-// default: a notification server that has not answered in 25 seconds is hung,
-// and waiting longer would only keep a worker of the small task pool
-// occupied while notifications pile up behind it.
+// How long a call waits for a reply. It matches the usual D-Bus default: a
+// notification server that has not answered in 25 seconds is hung. Nothing
+// waits meanwhile but the call's place among those in flight.
 constexpr int kReplyTimeoutMs = 25'000;
 
 using support::GObjectPtr;
@@ -164,14 +167,153 @@ std::expected<void, std::string> send_close_notifications(const std::string& bus
     return {};
 }
 
-DesktopBus session_desktop_bus()
+namespace {
+
+// Delivery for the shell: one connection to the session bus, made when the
+// first notification needs it and made again after it closes, and calls
+// that complete on the main context without any thread waiting for them.
+// Every call in flight (waiting for the connection or for its reply, which
+// a hung server delays by the whole timeout) counts against a ceiling; past
+// it a call is dropped, silently, as every failed delivery is.
+class SessionDelivery : public std::enable_shared_from_this<SessionDelivery> {
+public:
+    explicit SessionDelivery(std::size_t max_in_flight) : m_max_in_flight(max_in_flight) {}
+
+    // `arguments` is floating and consumed.
+    void call(const char* method, GVariant* arguments, const GVariantType* reply_type)
+    {
+        g_autoptr(GVariant) owned = g_variant_ref_sink(arguments);
+        const std::string address = session_bus_address(current_bus_environment());
+        GDBusConnection* ready = nullptr;
+        bool start_connecting = false;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_in_flight >= m_max_in_flight)
+                return;
+            ++m_in_flight;
+            // The environment decides the bus at every delivery; a new
+            // address means a new connection.
+            if (m_connection && address != m_address)
+                m_connection = {};
+            if (m_connection && !g_dbus_connection_is_closed(m_connection.get())) {
+                ready = static_cast<GDBusConnection*>(g_object_ref(m_connection.get()));
+            } else {
+                m_waiting.push_back({ method, g_variant_ref(owned), reply_type });
+                if (!m_connecting || address != m_address) {
+                    m_connecting = true;
+                    m_address = address;
+                    ++m_generation;
+                    start_connecting = true;
+                }
+            }
+        }
+        if (ready) {
+            send(ready, { method, g_variant_ref(owned), reply_type });
+            g_object_unref(ready);
+        }
+        if (start_connecting)
+            connect(address);
+    }
+
+private:
+    struct Call {
+        const char* method;
+        GVariant* arguments; // owned, not floating
+        const GVariantType* reply_type;
+    };
+
+    // What an asynchronous step carries to its completion: the delivery,
+    // kept alive until then, and which connection attempt it belongs to.
+    struct Step {
+        std::shared_ptr<SessionDelivery> delivery;
+        std::uint64_t generation = 0;
+    };
+
+    void connect(const std::string& address)
+    {
+        const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                                             | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+        std::uint64_t generation = 0;
+        {
+            std::lock_guard lock(m_lock);
+            generation = m_generation;
+        }
+        g_dbus_connection_new_for_address(address.c_str(), flags, nullptr, nullptr, on_connected,
+                                          new Step { shared_from_this(), generation });
+    }
+
+    static void on_connected(GObject*, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<Step> step(static_cast<Step*>(data));
+        g_autoptr(GError) error = nullptr;
+        auto connection = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_finish(result, &error));
+        step->delivery->connected(std::move(connection), step->generation);
+    }
+
+    void connected(GObjectPtr<GDBusConnection> connection, std::uint64_t generation)
+    {
+        std::vector<Call> waiting;
+        {
+            std::lock_guard lock(m_lock);
+            if (generation != m_generation)
+                return; // a newer attempt (another bus) owns the waiting calls
+            m_connecting = false;
+            waiting = std::exchange(m_waiting, {});
+            if (connection) {
+                m_connection = GObjectPtr<GDBusConnection>::adopt(
+                    static_cast<GDBusConnection*>(g_object_ref(connection.get())));
+            } else {
+                m_in_flight -= waiting.size(); // no bus: these are lost
+            }
+        }
+        for (Call& call : waiting) {
+            if (connection)
+                send(connection.get(), call);
+            else
+                g_variant_unref(call.arguments);
+        }
+    }
+
+    void send(GDBusConnection* connection, Call call)
+    {
+        g_dbus_connection_call(connection, kServerName, kServerPath, kServerInterface, call.method, call.arguments,
+                               call.reply_type, G_DBUS_CALL_FLAGS_NONE, kReplyTimeoutMs, nullptr, on_reply,
+                               new Step { shared_from_this(), 0 });
+        g_variant_unref(call.arguments);
+    }
+
+    static void on_reply(GObject* source, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<Step> step(static_cast<Step*>(data));
+        // Answer or error, the outcome is dropped; only the count matters.
+        g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        std::lock_guard lock(step->delivery->m_lock);
+        --step->delivery->m_in_flight;
+    }
+
+    const std::size_t m_max_in_flight;
+    std::mutex m_lock;
+    GObjectPtr<GDBusConnection> m_connection;
+    std::string m_address;
+    bool m_connecting = false;
+    std::uint64_t m_generation = 0;
+    std::vector<Call> m_waiting;
+    std::size_t m_in_flight = 0;
+};
+
+} // namespace
+
+DesktopBus session_desktop_bus(std::size_t max_in_flight)
 {
+    auto delivery = std::make_shared<SessionDelivery>(max_in_flight);
     return DesktopBus {
-        .notify = [](const NotifyCall& call) {
-            (void)send_notify(session_bus_address(current_bus_environment()), call);
+        .notify = [delivery](const NotifyCall& call) {
+            if (all_dbus_strings(call))
+                delivery->call("Notify", notify_arguments(call), G_VARIANT_TYPE("(u)"));
         },
-        .close = [](const std::vector<std::uint32_t>& ids) {
-            (void)send_close_notifications(session_bus_address(current_bus_environment()), ids);
+        .close = [delivery](const std::vector<std::uint32_t>& ids) {
+            for (const std::uint32_t id : ids)
+                delivery->call("CloseNotification", g_variant_new("(u)", id), G_VARIANT_TYPE_UNIT);
         },
     };
 }

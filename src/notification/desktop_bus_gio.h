@@ -3,6 +3,7 @@
 #include "notification/desktop_bus.h"
 #include "notification/notify_call.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <span>
@@ -10,12 +11,11 @@
 
 namespace zelvani::notification {
 
-// Glue over GDBus. Every function here blocks on the bus and must run on a
-// worker thread. Each opens its own connection to `bus_address`, makes its
-// calls and closes the connection again: notifications are rare, and a
-// private connection never outlives the task, cannot be closed under another
-// task's feet, and (unlike GIO's shared session connection) never ends the
-// process when the bus goes away.
+// Glue over GDBus.
+//
+// `send_notify` and `send_close_notifications` block on the bus (tests and
+// tools use them to check the calls' exact form); each opens its own
+// connection to `bus_address` and closes it again.
 
 // Sends one Notify call and returns the id the server gave it. The error
 // text exists for tests; the shell drops it.
@@ -26,8 +26,19 @@ std::expected<std::uint32_t, std::string> send_notify(const std::string& bus_add
 std::expected<void, std::string> send_close_notifications(const std::string& bus_address,
                                                           std::span<const std::uint32_t> ids);
 
-// The shell's desktop bus: each call finds the session bus afresh from the
-// environment (bus_address.h) and ignores every failure.
-DesktopBus session_desktop_bus();
+// Calls in flight at once (waiting for the bus or for the server's reply);
+// a server that never answers holds each for the whole 25-second timeout.
+inline constexpr std::size_t kMaxCallsInFlight = 32;
+
+// The shell's desktop bus. Its functions never block: they start calls that
+// complete on the thread-default main context of the calling thread (the
+// main loop, for the shell), so they must be called where that context runs.
+// One private connection to the session bus (found from the environment,
+// bus_address.h, at every call) is made when first needed, kept, and made
+// again after it closes or when the address changes; unlike GIO's shared
+// session connection it never ends the process when the bus goes away.
+// Beyond `max_in_flight` calls in flight, a call is dropped; every failure
+// is ignored.
+DesktopBus session_desktop_bus(std::size_t max_in_flight = kMaxCallsInFlight);
 
 } // namespace zelvani::notification

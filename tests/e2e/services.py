@@ -19,6 +19,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from harness import DEFAULT_TIMEOUT, read_reported_line, wait_for
 
 SYSTEM_PYTHON = "/usr/bin/python3"
+TEST_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
 
 class WebServer:
@@ -136,7 +137,14 @@ STEP_RUNNER = """
       continue;
     const step = await response.json();
     const result = {};
-    try { result.ok = await api.invoke(step.cmd, step.args); } catch (e) { result.error = String(e); }
+    // `times` calls at once; the result is the last one's, and `elapsed`
+    // the milliseconds until all of them had settled.
+    const started = performance.now();
+    try {
+      const calls = Array.from({ length: step.times || 1 }, () => api.invoke(step.cmd, step.args));
+      result.ok = (await Promise.all(calls)).pop();
+    } catch (e) { result.error = String(e); }
+    result.elapsed = performance.now() - started;
     result.focus = document.hasFocus();
     result.visibility = document.visibilityState;
     await report(result);
@@ -166,6 +174,22 @@ class SessionBus:
             [SYSTEM_PYTHON, "-m", "dbusmock", "--template", "notification_daemon"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(self.has_notification_server, what="the notification server on the bus")
+
+    def start_hung_notification_server(self):
+        """A notification server that takes every Notify call and never answers."""
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
+        self.notification_server = subprocess.Popen(
+            [SYSTEM_PYTHON, os.path.join(TEST_DATA, "dbus", "hung_notification_server.py")],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(self.has_notification_server, what="the hung notification server on the bus")
+
+    def swallowed(self):
+        """How many Notify calls the hung server has taken."""
+        result = subprocess.run(
+            ["dbus-send", f"--bus={self.address}", "--print-reply", "--dest=org.freedesktop.Notifications",
+             "/org/freedesktop/Notifications", "com.holtvenster.zelvani.Test.Swallowed"],
+            capture_output=True, text=True, check=True)
+        return int(result.stdout.split()[-1])
 
     def has_notification_server(self):
         result = subprocess.run(

@@ -46,6 +46,38 @@ window.__ZELVANI__.core.invoke("enable_notifications").then((value) => report({ 
 """
 
 
+# A sandboxed frame has no bridge object, but the message handler is still
+# reachable; it posts a message nested a hundred thousand levels deep. The
+# web app then checks that the shell still answers, and tries each ceiling
+# at and just above it.
+HOSTILE_AND_LIMITS = """
+<iframe sandbox="allow-scripts" srcdoc="<script>
+  const deep = '['.repeat(100000) + ']'.repeat(100000);
+  window.webkit.messageHandlers.ipc.postMessage('{&quot;payload&quot;:' + deep + '}');
+  parent.postMessage('posted', '*');
+</script>"></iframe>
+<script>
+const api = window.__ZELVANI__.core;
+async function settle(promise) {
+  try { return { ok: await promise }; } catch (e) { return { error: String(e) }; }
+}
+// A JSON body of exactly `size` bytes: {"pad":"aaa…"}.
+const ofSize = (size) => ({ pad: "a".repeat(size - 10) });
+const nested = (levels) => levels === 1 ? {} : { n: nested(levels - 1) };
+window.addEventListener("message", async () => {
+  const results = {};
+  results.afterDeepMessage = await settle(api.invoke("enable_notifications"));
+  results.largestBody = await settle(api.invoke("enable_notifications", ofSize(8388608)));
+  results.bodyOneByteOver = await settle(api.invoke("enable_notifications", ofSize(8388609)));
+  results.deepestPayload = await settle(api.invoke("enable_notifications", nested(128)));
+  results.oneLevelDeeper = await settle(api.invoke("enable_notifications", nested(129)));
+  results.afterAll = await settle(api.invoke("enable_notifications"));
+  report(results);
+});
+</script>
+"""
+
+
 class BridgeTest(ShellTestCase):
     def expect_common_results(self, results):
         self.assertEqual(results["first"], {"ok": True})
@@ -81,6 +113,19 @@ class BridgeTest(ShellTestCase):
                          what="the invoke-key line on standard error")
         self.assertEqual(len(lines), 1)
         self.assertNotIn("not-the-key-at-all!!", lines[0])
+
+    def test_hostile_frame_and_the_limits(self):
+        self.app_page(HOSTILE_AND_LIMITS)
+        self.start_shell()
+        self.assertEqual(self.server.next_report(), {
+            "afterDeepMessage": {"ok": True},
+            "largestBody": {"ok": True},
+            "bodyOneByteOver": {"error": "request body is larger than 8388608 bytes"},
+            "deepestPayload": {"ok": True},
+            "oneLevelDeeper": {"error": "JSON nests deeper than 128 levels"},
+            "afterAll": {"ok": True},
+        })
+        self.assertIsNone(self.shell.process.poll())
 
 
 if __name__ == "__main__":

@@ -98,6 +98,63 @@ class NotificationTest(DesktopTestCase):
         self.assertEqual(self.server.run_step({"cmd": "enable_notifications"})["ok"], True)
 
 
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmRSS for the shell")
+
+
+class HungNotificationServerTest(DesktopTestCase):
+    """A notification server that takes Notify calls and never answers must
+    not stall the shell's other commands, nor make it grow."""
+
+    def answers_quickly(self, cmd):
+        result = self.server.run_step({"cmd": cmd})
+        self.assertIn("ok", result, result)
+        # The command itself takes milliseconds; a second leaves room for a
+        # loaded machine, and is far below the bus's 25-second timeout.
+        self.assertLess(result["elapsed"], 1000, f"{cmd} took {result['elapsed']:.0f} ms")
+        return result["elapsed"]
+
+    def close_print_dialog(self):
+        dialog = self.x.wait_for_window("Print")
+        self.x.close(dialog)
+        wait_for(lambda: self.x.find_window("Print") is None, what="the print dialog to close")
+
+    def test_commands_answer_while_notifications_hang(self):
+        bus = self.start_bus(with_notification_server=False)
+        bus.start_hung_notification_server()
+        self.start_app()
+        pid = self.shell.process.pid
+        figures = {}
+
+        for total, batch in ((8, 8), (1000, 992)):
+            # Unfocused, so notify really delivers (closing the print dialog
+            # hands the focus back to the window).
+            self.x.focus_elsewhere()
+            self.wait_for_focus(False)
+            result = self.server.run_step({"cmd": "notify", "args": {"title": "t", "body": "b"}, "times": batch})
+            self.assertEqual(result, {**result, "ok": None})
+            held = min(total, 32)
+            wait_for(lambda: bus.swallowed() >= held, what=f"the hung server holding {held} calls")
+            figures[total] = {
+                "enable_notifications ms": round(self.answers_quickly("enable_notifications")),
+                "print_page ms": round(self.answers_quickly("print_page")),
+            }
+            self.close_print_dialog()
+            figures[total]["rss KiB"] = resident_kib(pid)
+            figures[total]["held by the server"] = bus.swallowed()
+
+        print(f"\nhung notification server: {figures}")
+        # Calls beyond the ceiling of 32 in flight are dropped, so the server
+        # holds 32 (a few more only if the first calls' 25 s ran out
+        # meanwhile), and the shell keeps nothing of the rest.
+        self.assertLessEqual(figures[1000]["held by the server"], 64, figures)
+        self.assertLess(figures[1000]["rss KiB"] - figures[8]["rss KiB"], 32 * 1024, figures)
+
+
 class PrintTest(DesktopTestCase):
     def test_print_dialog_opens_and_cancelling_changes_nothing(self):
         self.start_app()

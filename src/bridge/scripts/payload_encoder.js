@@ -1,11 +1,10 @@
-function (payload) {
-  // Binary data and arrays go as the request body itself; the engine turns
-  // them into bytes. Everything else travels as JSON.
-  if (payload instanceof ArrayBuffer || ArrayBuffer.isView(payload) || Array.isArray(payload)) {
-    return { contentType: "application/octet-stream", data: payload };
-  }
+(function () {
+  // Taken before any page script runs: the message transport's text must
+  // come out of the engine's own serialiser, whatever the page does to JSON.
+  const stringify = JSON.stringify;
   const toIpcKey = __ZELVANI_TEMPLATE_TO_IPC_KEY__;
-  const data = JSON.stringify(payload, (_key, value) => {
+
+  function replacer(_key, value) {
     if (value instanceof Map) {
       return Object.fromEntries(value.entries());
     }
@@ -19,6 +18,21 @@ function (payload) {
       return value[toIpcKey]();
     }
     return value;
-  });
-  return { contentType: "application/json", data };
-}
+  }
+
+  // JSON text of any value, or undefined where JSON has none.
+  function toJson(value) {
+    return stringify(value, replacer);
+  }
+
+  // Binary data and arrays go as the request body itself; the engine turns
+  // them into bytes. Everything else travels as JSON.
+  function encode(payload) {
+    if (payload instanceof ArrayBuffer || ArrayBuffer.isView(payload) || Array.isArray(payload)) {
+      return { contentType: "application/octet-stream", data: payload };
+    }
+    return { contentType: "application/json", data: toJson(payload) };
+  }
+
+  return { encode, toJson };
+})()

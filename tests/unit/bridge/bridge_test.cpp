@@ -94,7 +94,7 @@ TEST_F(BridgeTest, WrongKeyIsNeverAnsweredOnEitherTransport)
     json message = { { "cmd", "connect" }, { "callback", 1 }, { "error", 2 }, { "payload", json::object() },
                      { std::string(names::invoke_key_field), "wrong" } };
     EXPECT_TRUE(post(message).empty());
-    ASSERT_EQ(m_lines.size(), 2u);
+    ASSERT_EQ(m_lines.size(), 1u); // the second is only counted
     for (const auto& line : m_lines)
         EXPECT_EQ(line.find(m_key), std::string::npos);
 }

@@ -1,4 +1,5 @@
 #include "bridge/dispatcher.h"
+#include "bridge/invoke_key.h"
 #include "bridge/names.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,7 @@ protected:
             .channel_data = m_queue,
             .content_schemes = m_schemes,
             .diagnostics = [this](std::string_view line) { m_lines.emplace_back(line); },
+            .key_mismatches = m_key_mismatches,
         });
     }
 
@@ -105,6 +107,7 @@ protected:
                                                    "plugin:opener|open_url" };
     std::set<std::string, std::less<>> m_checked;
     std::vector<std::string> m_lines;
+    std::shared_ptr<KeyMismatchLog> m_key_mismatches = std::make_shared<KeyMismatchLog>();
     CommandTable m_commands;
     PluginRegistry m_plugins;
     ChannelDataQueue m_queue;
@@ -152,22 +155,39 @@ TEST_F(DispatcherTest, OtherWindowIsRefused)
     EXPECT_EQ(error_text(call("connect", "zelvani://localhost", key, {}, "other")), "Command connect not allowed by ACL");
 }
 
-TEST_F(DispatcherTest, WrongKeyGetsNoAnswerAndOneLineWithoutTheKey)
+TEST_F(DispatcherTest, WrongKeyGetsNoAnswerAndALineWithoutTheKey)
 {
     const std::string wrong_keys[] = { "", "0123456789abcdefghiJ", std::string(key) + "x", "0123" };
     for (const auto& wrong : wrong_keys) {
         SCOPED_TRACE(wrong);
-        m_lines.clear();
         m_checked.clear();
         const Outcome outcome = call("connect", "zelvani://localhost", wrong);
         EXPECT_FALSE(outcome.answer.has_value());
         EXPECT_EQ(outcome.answers, 0);
-        ASSERT_EQ(m_lines.size(), 1u);
-        EXPECT_NE(m_lines[0].find(names::invoke_key_field), std::string::npos) << m_lines[0];
-        EXPECT_EQ(m_lines[0].find(key), std::string::npos) << m_lines[0];
-        EXPECT_EQ(m_lines[0].find("0123456789"), std::string::npos) << m_lines[0];
         EXPECT_TRUE(m_checked.empty()); // the authority is not even asked
+
+        const std::string line = describe_key_mismatch(names::invoke_key_field, wrong);
+        EXPECT_NE(line.find(names::invoke_key_field), std::string::npos) << line;
+        EXPECT_EQ(line.find(key), std::string::npos) << line;
+        EXPECT_EQ(line.find("0123456789"), std::string::npos) << line;
     }
+    ASSERT_EQ(m_lines.size(), 1u); // the first says so; the others are counted
+    EXPECT_EQ(m_lines[0], describe_key_mismatch(names::invoke_key_field, "") + "; further refusals are only counted");
+}
+
+// A flood of wrong keys leaves a line per power of ten, not one per call.
+TEST_F(DispatcherTest, WrongKeyLinesAreCapped)
+{
+    for (int i = 0; i < 20'500; ++i)
+        call("connect", "zelvani://localhost", "wrong");
+    const std::string field(names::invoke_key_field);
+    EXPECT_EQ(m_lines, (std::vector<std::string> {
+                           describe_key_mismatch(field, "wrong") + "; further refusals are only counted",
+                           "zelvani: refused 10 page calls whose " + field + " did not match so far",
+                           "zelvani: refused 100 page calls whose " + field + " did not match so far",
+                           "zelvani: refused 1000 page calls whose " + field + " did not match so far",
+                           "zelvani: refused 10000 page calls whose " + field + " did not match so far",
+                       }));
 }
 
 TEST_F(DispatcherTest, FetchOfParkedDataIsNeverChecked)

@@ -31,7 +31,7 @@ const answers = []; // queued { status, type, body } for scheme requests
 window.webkit = { messageHandlers: { ipc: { postMessage: (text) => report.posted.push(text) } } };
 window.fetch = async (url, init) => {
   const headers = {};
-  for (const [name, value] of init.headers.entries()) headers[name] = value;
+  for (const [name, value] of new Headers(init.headers)) headers[name] = value;
   report.fetches.push({ url, method: init.method, body: typeof init.body === "string" ? init.body : String(init.body), headers });
   if (fetchBehaviour === "fail") throw new TypeError("blocked by policy");
   // Unless the test queued an answer, the shell refuses, as it refuses every

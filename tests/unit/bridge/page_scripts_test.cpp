@@ -1,3 +1,4 @@
+#include "bridge/limits.h"
 #include "bridge/names.h"
 #include "bridge/page_scripts.h"
 #include "bridge/script_template.h"
@@ -39,7 +40,7 @@ TEST(PageScripts, InjectionListOrderAndValues)
     const auto list = scripts->injection_scripts("main", "main", plugin_scripts);
     ASSERT_TRUE(list.has_value()) << list.error();
     ASSERT_EQ(list->size(), 10u);
-    EXPECT_NE((*list)[0].find("messageHandlers.ipc.postMessage"), std::string::npos);
+    EXPECT_NE((*list)[0].find("window.webkit.messageHandlers.ipc;"), std::string::npos);
     EXPECT_NE((*list)[2].find(key), std::string::npos);       // only the transport holds the key
     for (std::size_t i = 0; i < list->size(); ++i) {
         if (i != 2) {
@@ -98,7 +99,7 @@ const std::string hostile_label = "main\"'\\</script>";
 // Runs the whole injection list, with the shell's plugin scripts, in node,
 // which plays the engine (see page_scripts_harness.js), and returns what the
 // page saw.
-std::optional<json> run_harness(const std::filesystem::path& node)
+std::optional<json> run_harness(const std::filesystem::path& node, std::string_view harness_name = "page_scripts_harness.js")
 {
     const auto plugins = PluginPageScripts::render();
     const auto scripts = PageScripts::create(key, {});
@@ -107,13 +108,16 @@ std::optional<json> run_harness(const std::filesystem::path& node)
     const std::string plugin_scripts[] = { plugins->notification_shim, plugins->link_click, plugins->path_separators,
                                            plugins->event_internals, plugins->drag_region };
     const auto list = scripts->injection_scripts("main", hostile_label, plugin_scripts);
-    std::ifstream harness_file(std::string(ZELVANI_BRIDGE_TEST_DIR) + "/page_scripts_harness.js");
+    std::ifstream harness_file(std::string(ZELVANI_BRIDGE_TEST_DIR) + "/" + std::string(harness_name));
     if (!list || !harness_file.good())
         return std::nullopt;
     const std::string harness { std::istreambuf_iterator<char>(harness_file), std::istreambuf_iterator<char>() };
     const json names_json = {
         { "bridgeObject", names::bridge_object },   { "shellMarker", names::shell_marker },
         { "pageApiObject", names::page_api_object }, { "responseStatusHeader", names::response_status_header },
+        { "invokeKeyHeader", names::invoke_key_header }, { "invokeKeyField", names::invoke_key_field },
+        { "callbackHeader", names::callback_header },   { "errorHeader", names::error_header },
+        { "toIpcKey", names::to_ipc_key },              { "maxPendingCalls", limits::max_pending_calls },
     };
     const std::string program = "const SCRIPTS = " + json(*list).dump() + ";\nconst NAMES = " + names_json.dump()
         + ";\nconst INVOKE_KEY = " + json(key).dump() + ";\n" + harness;
@@ -279,6 +283,48 @@ TEST(PluginPageScripts, DecideInAJavaScriptEngine)
     EXPECT_EQ((*report)["permissions"],
               json::array({ json::array({ "prompt", "default" }), json::array({ "granted", "granted" }),
                             json::array({ "prompt-with-rationale", "default" }), json::array({ "denied", "denied" }) }));
+}
+
+// Calls as a page makes them, many at once or with payloads that have no
+// JSON form, and a hostile page that has replaced every global the transport
+// could touch (see page_calls_harness.js).
+TEST(PageScripts, CallsHoldUpInAJavaScriptEngine)
+{
+    const auto node = testing::find_node();
+    if (!node)
+        GTEST_SKIP() << "node is not installed";
+    const auto seen = run_harness(*node, "page_calls_harness.js");
+    ASSERT_TRUE(seen.has_value());
+    const json& report = *seen;
+    ASSERT_FALSE(report.contains("stuck")) << report.dump();
+
+    // A random source that repeats itself still gives every callback its own id.
+    EXPECT_EQ(report["ids"], json({ { 7, 8 }, { 9, 10 } }));
+    EXPECT_EQ(report["answers"], json({ { { "value", "first answer" } }, { { "value", "second answer" } } }));
+
+    EXPECT_EQ(report["unserialisable"][0]["error"], "TypeError: Do not know how to serialize a BigInt");
+    EXPECT_TRUE(report["unserialisable"][1]["error"].get<std::string>().starts_with("TypeError: Converting circular"));
+    EXPECT_EQ(report["callbacksAfterUnserialisable"], 0);
+    EXPECT_EQ(report["unserialisableMessage"]["error"], "TypeError: Do not know how to serialize a BigInt");
+    EXPECT_EQ(report["callbacksAfterFallback"], 0);
+
+    EXPECT_EQ(report["pendingAtCeiling"], limits::max_pending_calls);
+    EXPECT_EQ(report["aboveCeiling"],
+              json({ { "error", "Command one too many not sent: 65536 calls are already waiting for an answer" } }));
+    EXPECT_EQ(report["sentAfterOneAnswered"], true);
+    EXPECT_EQ(report["afterOneAnswered"], json({ { "error", "gone" } }));
+    EXPECT_EQ(report["allSettled"], limits::max_pending_calls);
+    EXPECT_EQ(report["callbacksAfterCeiling"], 0);
+
+    EXPECT_EQ(report["schemeKeyArrived"], true);
+    EXPECT_EQ(report["schemeExtraHeader"], "1");
+    EXPECT_EQ(report["overScheme"], json({ { "value", "fine" } }));
+    EXPECT_EQ(report["messageKeyArrived"], true);
+    EXPECT_EQ(report["message"]["payload"], json({ { "a", 1 } }));
+    EXPECT_EQ(report["message"]["options"], json({ { "customProtocolIpcBlocked", true } }));
+    EXPECT_EQ(report["overMessage"], json({ { "value", "fine" } }));
+    EXPECT_EQ(report["pageFetchCalls"], 0);
+    EXPECT_EQ(report["leaks"], json::array()) << "page code saw the invoke key";
 }
 
 } // namespace

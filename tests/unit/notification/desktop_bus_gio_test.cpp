@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace zelvani::notification {
 namespace {
@@ -110,6 +112,22 @@ NotifyCall plain_call(std::string summary, std::string body)
                         .body = std::move(body), .actions = {}, .hints = {}, .expire_timeout = -1 };
 }
 
+// The shell's deliveries complete on the main context of the thread that
+// started them: run it until `done` holds, or give up after a deadline.
+template <typename Condition>
+bool run_main_context_until(Condition done, std::chrono::seconds deadline = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // A private bus with no notification server on it.
 class EmptyBusTest : public ::testing::Test {
 protected:
@@ -190,18 +208,29 @@ TEST_F(NotificationServerTest, NotifyRequestFromTheSessionBusEnvironment)
     const std::string body(161, 'b');
     ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), title, body)));
 
+    ASSERT_TRUE(run_main_context_until([&] { return !m_server->calls().empty(); }));
     EXPECT_EQ(notify_calls(*m_server),
               std::vector<NotifyCall> { plain_call(std::string(80, 't'), std::string(160, 'b')) });
 }
 
+// Both go over the one connection, in order, each as a new notification.
 TEST_F(NotificationServerTest, TwoDeliveriesAreTwoNewNotifications)
 {
+    auto monitor = BusMonitor::start(m_bus->address());
+    ASSERT_TRUE(monitor) << monitor.error();
     ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
     NotificationPlugin plugin = session_plugin();
     ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "first", "")));
     ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "second", "")));
+    ASSERT_TRUE(run_main_context_until([&] { return m_server->calls().size() == 2; }));
+    ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "third", "")));
+    ASSERT_TRUE(run_main_context_until([&] { return m_server->calls().size() == 3; }));
 
-    EXPECT_EQ(notify_calls(*m_server), (std::vector<NotifyCall> { plain_call("first", ""), plain_call("second", "") }));
+    const auto senders = (*monitor)->senders();
+    ASSERT_EQ(senders.size(), 3U);
+    EXPECT_EQ(senders[0], senders[1]);
+    EXPECT_EQ(senders[0], senders[2]) << "a later delivery reuses the connection";
+    EXPECT_EQ(notify_calls(*m_server), (std::vector<NotifyCall> { plain_call("first", ""), plain_call("second", ""), plain_call("third", "") }));
 }
 
 TEST_F(NotificationServerTest, TextsThatAreNoDBusStringsFailWithoutACall)
@@ -226,12 +255,15 @@ TEST_F(NotificationServerTest, TextsThatAreNoDBusStringsFailWithoutACall)
         EXPECT_FALSE(send_notify(m_bus->address(), c.call));
     }
 
-    // Through the plugin the failure stays inside the delivery task.
+    // Through the plugin the failure stays inside delivery: the call after
+    // it is the first the server sees.
     ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
     NotificationPlugin plugin = session_plugin();
     EXPECT_TRUE(plugin.show(notify_request_record(plugin.create(), std::string("a\0b", 3), "body")));
+    EXPECT_TRUE(plugin.show(notify_request_record(plugin.create(), "after", "")));
 
-    EXPECT_TRUE(notify_calls(*m_server).empty());
+    ASSERT_TRUE(run_main_context_until([&] { return !m_server->calls().empty(); }));
+    EXPECT_EQ(notify_calls(*m_server), std::vector<NotifyCall> { plain_call("after", "") });
 }
 
 TEST_F(NotificationServerTest, RemoveActiveClosesEachNotification)
@@ -244,6 +276,7 @@ TEST_F(NotificationServerTest, RemoveActiveClosesEachNotification)
         "remove_active", nlohmann::json { {"notifications", {{{"id", 3}}, {{"id", 7}}}} });
     ASSERT_TRUE(reply.has_value());
     ASSERT_TRUE(*reply) << reply->error();
+    ASSERT_TRUE(run_main_context_until([&] { return m_server->calls().size() == 2; }));
 
     // The mock converts what it receives to its own declared types before
     // recording (it declares the id as int32), so the values come from its
@@ -259,6 +292,63 @@ TEST_F(NotificationServerTest, RemoveActiveClosesEachNotification)
     EXPECT_EQ(closed, (std::vector<std::int64_t> { 3, 7 }));
     const std::vector<BusMonitor::Seen> want(2, { "CloseNotification", "u" });
     EXPECT_EQ((*monitor)->wait_for(2), want);
+}
+
+// A server that never answers holds at most the ceiling of calls; the rest
+// are dropped, not queued, and a place frees up when a call ends.
+TEST_F(EmptyBusTest, HungServerHoldsNoMoreThanTheCeiling)
+{
+    auto monitor = BusMonitor::start(m_bus->address());
+    ASSERT_TRUE(monitor) << monitor.error();
+    auto hung = MockNotificationServer::start_hung(m_bus->address());
+    ASSERT_TRUE(hung) << hung.error();
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+    NotificationPlugin plugin { NotifierIdentity { "zelvani", "Zelvani" }, [](std::function<void()> task) { task(); },
+                                session_desktop_bus(2) };
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "held " + std::to_string(i), "")));
+    ASSERT_TRUE(run_main_context_until([&] { return (*monitor)->seen().size() == 2; }));
+
+    // The bus answers the two held calls with an error once their server
+    // is gone; a working server then gets the next call, and it is the first
+    // it sees: the three beyond the ceiling were never queued.
+    hung->stop();
+    auto server = MockNotificationServer::start(m_bus->address());
+    ASSERT_TRUE(server) << server.error();
+    bool sent = false;
+    ASSERT_TRUE(run_main_context_until([&] {
+        // Until the held calls have ended, this one is dropped too.
+        if (!sent || server->calls().empty()) {
+            plugin.show(notify_request_record(plugin.create(), "after", ""));
+            sent = true;
+        }
+        return !server->calls().empty();
+    }));
+    const auto calls = notify_calls(*server);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], plain_call("after", ""));
+    // On the wire: the two held calls and what the working server got.
+    EXPECT_TRUE(run_main_context_until([&] { return (*monitor)->seen().size() == 2 + server->calls().size(); }))
+        << (*monitor)->seen().size() << " calls on the wire";
+}
+
+// Each delivery finds the bus afresh: a new address gets a new connection.
+TEST_F(NotificationServerTest, NewBusAddressGetsANewConnection)
+{
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+    NotificationPlugin plugin = session_plugin();
+    ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "first bus", "")));
+    ASSERT_TRUE(run_main_context_until([&] { return !m_server->calls().empty(); }));
+
+    auto other_bus = PrivateSessionBus::start();
+    ASSERT_TRUE(other_bus) << other_bus.error();
+    auto other_server = MockNotificationServer::start(other_bus->address());
+    ASSERT_TRUE(other_server) << other_server.error();
+    ScopedEnvironment other_address("DBUS_SESSION_BUS_ADDRESS", other_bus->address());
+    ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "second bus", "")));
+    ASSERT_TRUE(run_main_context_until([&] { return !other_server->calls().empty(); }));
+    EXPECT_EQ(notify_calls(*other_server), std::vector<NotifyCall> { plain_call("second bus", "") });
+    EXPECT_EQ(notify_calls(*m_server), std::vector<NotifyCall> { plain_call("first bus", "") });
 }
 
 TEST_F(EmptyBusTest, WithoutAServerDeliveryFailsSilently)

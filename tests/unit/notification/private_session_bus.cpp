@@ -162,6 +162,19 @@ RecordedCall::~RecordedCall()
 
 std::expected<MockNotificationServer, std::string> MockNotificationServer::start(const std::string& bus_address)
 {
+    // Debian's interpreter, where python3-dbusmock is installed; a plain
+    // "python3" on PATH may be another one.
+    return start_command(bus_address, { "/usr/bin/python3", "-m", "dbusmock", "--template", "notification_daemon" });
+}
+
+std::expected<MockNotificationServer, std::string> MockNotificationServer::start_hung(const std::string& bus_address)
+{
+    return start_command(bus_address, { "/usr/bin/python3", ZELVANI_HUNG_NOTIFICATION_SERVER });
+}
+
+std::expected<MockNotificationServer, std::string> MockNotificationServer::start_command(const std::string& bus_address,
+                                                                                        std::vector<std::string> command)
+{
     MockNotificationServer server;
     g_autoptr(GError) error = nullptr;
     server.m_observer = support::GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
@@ -172,10 +185,7 @@ std::expected<MockNotificationServer, std::string> MockNotificationServer::start
     if (!server.m_observer)
         return std::unexpected(std::string("cannot connect to the private bus: ") + error->message);
 
-    // Debian's interpreter, where python3-dbusmock is installed; a plain
-    // "python3" on PATH may be another one.
-    auto pid = spawn({ "/usr/bin/python3", "-m", "dbusmock", "--template", "notification_daemon" },
-                     { "DBUS_SESSION_BUS_ADDRESS=" + bus_address }, -1);
+    auto pid = spawn(std::move(command), { "DBUS_SESSION_BUS_ADDRESS=" + bus_address }, -1);
     if (!pid)
         return std::unexpected(pid.error());
     server.m_process = ChildProcess(*pid);
@@ -282,6 +292,8 @@ GDBusMessage* BusMonitor::on_message(GDBusConnection*, GDBusMessage* message, gb
         {
             std::lock_guard lock(state.lock);
             state.seen.push_back(Seen { member ? member : "", signature ? signature : "" });
+            const char* sender = g_dbus_message_get_sender(message);
+            state.senders.emplace_back(sender ? sender : "");
         }
         state.changed.notify_all();
         // A copy of someone else's call: keep GDBus from answering it.
@@ -296,6 +308,18 @@ std::vector<BusMonitor::Seen> BusMonitor::wait_for(std::size_t count, std::chron
     std::unique_lock lock(m_state->lock);
     m_state->changed.wait_for(lock, deadline, [&] { return m_state->seen.size() >= count; });
     return m_state->seen;
+}
+
+std::vector<BusMonitor::Seen> BusMonitor::seen() const
+{
+    std::lock_guard lock(m_state->lock);
+    return m_state->seen;
+}
+
+std::vector<std::string> BusMonitor::senders() const
+{
+    std::lock_guard lock(m_state->lock);
+    return m_state->senders;
 }
 
 } // namespace zelvani::notification::testing

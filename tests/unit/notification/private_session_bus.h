@@ -76,11 +76,21 @@ public:
     MockNotificationServer(MockNotificationServer&&) noexcept = default;
     ~MockNotificationServer();
 
-    // Every method call the server has received so far, oldest first.
+    // A server that takes every Notify call and never answers
+    // (tests/data/dbus/hung_notification_server.py).
+    static std::expected<MockNotificationServer, std::string> start_hung(const std::string& bus_address);
+
+    // Every method call the server has received so far, oldest first
+    // (python3-dbusmock's server only).
     std::vector<RecordedCall> calls() const;
+
+    // Ends the server; the bus answers its callers' pending calls with an error.
+    void stop() { m_process.stop(); }
 
 private:
     MockNotificationServer() = default;
+    static std::expected<MockNotificationServer, std::string> start_command(const std::string& bus_address,
+                                                                         std::vector<std::string> command);
     ChildProcess m_process;
     support::GObjectPtr<GDBusConnection> m_observer; // our own connection, for GetCalls
 };
@@ -104,6 +114,11 @@ public:
     // passes, then returns what was seen.
     std::vector<Seen> wait_for(std::size_t count, std::chrono::seconds deadline = std::chrono::seconds(10));
 
+    // What was seen so far, without waiting, and the unique bus name of the
+    // sender of each call.
+    std::vector<Seen> seen() const;
+    std::vector<std::string> senders() const;
+
 private:
     // Shared with the filter, which GDBus may still run for a moment after
     // it was removed; GDBus drops its share once it is done with it.
@@ -111,6 +126,7 @@ private:
         std::mutex lock;
         std::condition_variable changed;
         std::vector<Seen> seen;
+        std::vector<std::string> senders;
     };
 
     BusMonitor() = default;
