@@ -16,6 +16,13 @@ namespace zelvani::app {
 //   desktop are let go on, because inside a frame they simply load there;
 // - when the engine says it is the main frame (its response, or its failure,
 //   see load_failure.h), such an address is stopped and handed over.
+//
+// Both flags come from the engine and are set for the top frame alone, so a
+// frame can never pass for the main frame and launch anything. The cost is
+// that a main-frame navigation handed over this way has started: the
+// foreign site sees its request, and the engine stops the page's pending
+// requests. A link the user clicks in the top document is spared that: it
+// is known to be the main frame's before it starts (main_frame_clicks.h).
 enum class EarlyDecision {
     Allow,
     Refuse,

@@ -4,6 +4,7 @@
 #include "app/frame_navigation.h"
 #include "app/launch_rate_limit.h"
 #include "app/load_failure.h"
+#include "app/main_frame_clicks_gtk.h"
 #include "app/recovery_gtk.h"
 #include "opener/system_opener.h"
 #include "support/run_on_main.h"
@@ -18,6 +19,7 @@ namespace {
 struct NavigationHook {
     Application& application;
     LaunchRateLimit launches = default_launch_rate_limit();
+    MainFrameClicks clicks;
 };
 
 void open_externally(NavigationHook& hook, const url::Url& target)
@@ -38,8 +40,19 @@ gboolean decide_navigation_action(NavigationHook& hook, WebKitNavigationPolicyDe
     // WebKitGTK 4.1 does not say here whether the navigation is the main
     // frame's or a frame's; see frame_navigation.h for how that is settled.
     switch (decide_before_frame_known(*target, *hook.application.state().get<Allowed>())) {
-    case EarlyDecision::Allow:
     case EarlyDecision::AwaitFrame:
+        // A link the user clicked in the top document is known to be the
+        // main frame's now. Handing it over before it starts spares the
+        // page what starting a main-frame navigation does to it (the engine
+        // stops the page's pending requests) and the foreign site a request.
+        if (hook.clicks.take(*target, MainFrameClicks::Clock::now())) {
+            open_externally(hook, *target);
+            webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+            return TRUE;
+        }
+        webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+        return TRUE;
+    case EarlyDecision::Allow:
         webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
     case EarlyDecision::Refuse:
@@ -132,11 +145,13 @@ gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar* failing_
 void attach_navigation_policy(WebKitWebView* webview, Application& application)
 {
     support::assert_main_thread();
-    auto* hook = new NavigationHook { application };
+    auto* hook = new NavigationHook { application, default_launch_rate_limit(), {} };
     auto destroy = [](gpointer data, GClosure*) { delete static_cast<NavigationHook*>(data); };
     g_signal_connect_data(webview, "decide-policy", G_CALLBACK(on_decide_policy), hook, destroy, GConnectFlags {});
-    // The hook lives as long as the first handler; the second only borrows it.
+    // The hook lives as long as the first handler, that is as long as the
+    // view; the others only borrow it.
     g_signal_connect(webview, "load-failed", G_CALLBACK(on_load_failed), hook);
+    watch_main_frame_clicks(webview, hook->clicks);
 }
 
 } // namespace zelvani::app

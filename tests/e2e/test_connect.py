@@ -74,8 +74,8 @@ class ConnectTest(ShellTestCase):
               for (;;) {
                 try {
                   const step = await (await fetch("/current")).json();
-                  if (!clicked.has(step.click)) {
-                    clicked.add(step.click);
+                  if (!clicked.has(step.click + step.round)) {
+                    clicked.add(step.click + step.round);
                     document.getElementById(step.click).click();
                     report({ clicked: step.click, still: location.href }).catch(() => {});
                   }
@@ -84,7 +84,7 @@ class ConnectTest(ShellTestCase):
               }
             })();
             </script>""" % (web, issuer), config='{"oidc": {"issuer": "%s"}}' % issuer)
-        current = {"click": None}
+        current = {"click": None, "round": 0}
         self.server.routes["/current"] = lambda: (200, "application/json", json.dumps(current), {})
         self.start_shell()
         # One click at a time: a navigation started before the previous one
@@ -95,7 +95,15 @@ class ConnectTest(ShellTestCase):
             current["click"] = link
             if launch:
                 want.append("xdg-open " + launch)
-                wait_for(lambda: len(self.opener.opened()) >= len(want), what=f"the launch for {link}")
+                # Launches are limited to a few at once and then one a
+                # second, so a quick click may open nothing; click again.
+                for _ in range(20):
+                    try:
+                        wait_for(lambda: "xdg-open " + launch in self.opener.opened(), timeout=3,
+                                 what=f"the launch for {link}")
+                        break
+                    except TimeoutError:
+                        current["round"] += 1
             else:
                 # A refused link leaves the page as it is, so its report arrives.
                 while self.server.next_report() != {"clicked": link, "still": self.app_url()}:
@@ -105,8 +113,8 @@ class ConnectTest(ShellTestCase):
         while self.server.next_report() != {"next": "/app/next"}:
             pass
         # The file and custom-scheme links, clicked first, were refused
-        # without a launch. The launchers are detached and may log in any order.
-        self.assertCountEqual(self.opener.opened(), want)
+        # without a launch.
+        self.assertEqual(set(self.opener.opened()), set(want))
 
 
 if __name__ == "__main__":

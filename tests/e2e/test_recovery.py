@@ -3,6 +3,7 @@ restarts, embedded frames and pages that navigate away in a loop."""
 
 import os
 import signal
+import threading
 import unittest
 
 from harness import AMBER, Shell, close_to, retry_button_shown, wait_for
@@ -158,25 +159,64 @@ class RecoveryTest(ShellTestCase):
         wait_for(lambda: self.opener.opened(), what="the launch")
         self.assertEqual(self.opener.opened(), ["xdg-open " + other.origin + "/elsewhere"])
 
-    def test_a_navigation_loop_opens_the_browser_only_a_few_times(self):
+    def test_a_users_click_on_a_foreign_link_is_handed_over_at_once(self):
         other = WebServer()
         self.addCleanup(other.stop)
+        release = threading.Event()
+        self.addCleanup(release.set)
+        self.server.routes["/pending"] = lambda: (release.wait(60), (200, "text/plain", "answered", {}))[1]
+        # The link covers the whole window, so a click anywhere follows it.
+        self.app_page("""
+            <a href="%s/page" style="position: fixed; inset: 0">away</a>
+            <script>
+            fetch("/pending").then(r => r.text()).then(text => report({ pending: text }),
+                                                       error => report({ pending: String(error) }));
+            report({ ready: true });
+            </script>""" % other.origin)
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        self.x.click(window, 200, 200)
+        wait_for(lambda: self.opener.opened(), what="the launch")
+        self.assertEqual(self.opener.opened(), ["xdg-open " + other.origin + "/page"])
+        # Known as the main frame's before it started: the foreign site saw
+        # nothing and the page's pending request goes on.
+        release.set()
+        self.assertEqual(self.server.next_report(), {"pending": "answered"})
+        self.assertEqual(other.requests, [])
+
+    def test_a_hostile_page_opens_the_browser_only_a_few_times(self):
+        other = WebServer()
+        self.addCleanup(other.stop)
+        # Fifty foreign frames, then fifty script navigations of the page itself.
         self.app_page("""
             <script>
             (async () => {
+              const loaded = [];
+              for (let i = 0; i < 50; i++) {
+                const frame = document.createElement("iframe");
+                loaded.push(new Promise(resolve => frame.addEventListener("load", resolve)));
+                frame.src = "%s/frame/" + i;
+                document.body.append(frame);
+              }
+              await Promise.all(loaded);
               for (let i = 0; i < 50; i++) {
                 location.href = "%s/away/" + i;
                 await new Promise(resolve => setTimeout(resolve, 40));
               }
-              report({ done: location.href });
+              // Kept alive: the engine stops a page's requests when a
+              // main-frame navigation starts.
+              fetch("/report", { method: "POST", body: JSON.stringify({ done: location.href }), keepalive: true });
             })();
-            </script>""" % other.origin)
+            </script>""" % (other.origin, other.origin))
         self.start_shell()
         self.assertEqual(self.server.next_report(), {"done": self.app_url()})
+        # Every frame loaded in place.
+        wait_for(lambda: all(other.saw(f"/frame/{i}") for i in range(50)), what="the fifty frames")
         wait_for(lambda: self.opener.opened(), what="a launch")
+        launched = self.opener.opened()
         # Two seconds of navigations: the burst of three and a launch a second.
-        self.assertLessEqual(len(self.opener.opened()), 6)
-
+        self.assertLessEqual(len(launched), 6, launched)
+        self.assertTrue(all(line.startswith("xdg-open " + other.origin + "/away/") for line in launched), launched)
 
 if __name__ == "__main__":
     unittest.main()
