@@ -12,8 +12,7 @@ namespace {
 void on_web_process_terminated(WebKitWebView* webview, WebKitWebProcessTerminationReason, gpointer data)
 {
     auto& recovery = *static_cast<CrashRecovery*>(data);
-    if (recovery.on_crash())
-        show_retry_page(webview, RetryReason::Crashed);
+    show_retry_page(webview, RetryReason::Crashed, recovery.on_crash());
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
@@ -24,18 +23,19 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 
 } // namespace
 
-void show_retry_page(WebKitWebView* webview, RetryReason reason)
+void show_retry_page(WebKitWebView* webview, RetryReason reason, std::chrono::milliseconds delay)
 {
     support::assert_main_thread();
-    // Loaded from an idle source: the engine reports failures and crashes
-    // from inside its own load machinery, which a new load must not reenter.
+    // Loaded from a main-loop source, never from the handler itself: the
+    // engine reports failures and crashes from inside its own load
+    // machinery, which a new load must not reenter.
     struct Pending {
         WebKitWebView* webview;
         std::string url;
     };
     auto* pending = new Pending { WEBKIT_WEB_VIEW(g_object_ref(webview)), retry_page_url(reason) };
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT_IDLE, static_cast<guint>(delay.count()),
         [](gpointer data) -> gboolean {
             const auto& load = *static_cast<Pending*>(data);
             webkit_web_view_load_uri(load.webview, load.url.c_str());

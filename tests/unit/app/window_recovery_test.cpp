@@ -129,18 +129,22 @@ TEST(LaunchRateLimit, AllowsABurstThenOnePerInterval)
     EXPECT_EQ(after_pause, 3);
 }
 
-TEST(CrashRecovery, OneRetryPagePerCrashButNoneForACrashingRetryPage)
+TEST(CrashRecovery, OneRetryPagePerCrashAndBackoffForACrashingRetryPage)
 {
+    using namespace std::chrono_literals;
+    using Delay = CrashRecovery::Delay;
     CrashRecovery recovery;
-    EXPECT_TRUE(recovery.on_crash());
-    // The retry page died before it loaded: loading it again would loop.
-    EXPECT_FALSE(recovery.on_crash());
-    EXPECT_FALSE(recovery.on_crash());
-    // Once a page has loaded, the next crash is answered again.
+    EXPECT_EQ(recovery.on_crash(), Delay::zero());
+    // The retry page keeps dying before it loads: each reload waits longer.
+    const Delay backoff[] = { 1s, 2s, 4s, 8s, 16s, 32s, 32s, 32s };
+    for (const Delay want : backoff)
+        EXPECT_EQ(recovery.on_crash(), want);
+    // Once a page has loaded, the next crash is answered at once again.
     recovery.on_page_loaded();
-    EXPECT_TRUE(recovery.on_crash());
+    EXPECT_EQ(recovery.on_crash(), Delay::zero());
+    EXPECT_EQ(recovery.on_crash(), 1s);
     recovery.on_page_loaded();
-    EXPECT_TRUE(recovery.on_crash());
+    EXPECT_EQ(recovery.on_crash(), Delay::zero());
 }
 
 TEST(MainFrameClicks, AClickVouchesOnceForItsOwnNavigationSoonAfter)
