@@ -89,7 +89,19 @@ class RecoveryTest(ShellTestCase):
             os.kill(pid, signal.SIGKILL)
         crashed_text = wait_for(lambda: retry_state(self.x, window), what="the retry state after the crash")
         self.assertIsNone(self.shell.process.poll())
+
+        # The retry page's own process dies too: the retry page comes back,
+        # and nothing reconnects or reloads the web app by itself.
+        for _ in range(2):
+            before = web_processes(self.shell.process.pid)
+            for pid in before:
+                os.kill(pid, signal.SIGKILL)
+            wait_for(lambda: set(web_processes(self.shell.process.pid)) - set(before),
+                     what="a new web process")
+            wait_for(lambda: retry_state(self.x, window) == crashed_text, what="the retry state again")
+        self.assertIsNone(self.shell.process.poll())
         self.assertEqual(config_checks(self.server), 1)
+        self.assertEqual(sum(1 for _, path, _ in self.server.requests if path == "/app/"), 1)
 
         # A retry while the server is down shows the unreachable sentence,
         # which is not the crash's.
