@@ -33,7 +33,8 @@ def status_text_pixels(pixel):
     the retry button (the heading and the ball lie higher up)."""
     button_top = next(y for y in range(pixel.height)
                       if sum(close_to(pixel(column, y), AMBER) for column in range(pixel.width)) >= 120)
-    return frozenset((column, y) for y in range(max(0, button_top - 80), button_top - 4)
+    # The band stops short of the button's focus ring, which is white too.
+    return frozenset((column, y) for y in range(max(0, button_top - 80), button_top - 10)
                      for column in range(pixel.width) if pixel(column, y) == WHITE)
 
 
