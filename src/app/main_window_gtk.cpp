@@ -39,8 +39,9 @@ std::expected<MainWindow, std::string> create_main_window(
     geometry.min_height = MainWindowSettings::min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
 
-    // A plain web view on the engine's default context: no data directory,
-    // cookie file or private mode of our own.
+    // A plain web view on the engine's default context, whose website data
+    // (with the cookie store of website_data_gtk.cpp) lives where the engine
+    // puts it for this program.
     GtkWidget* webview = webkit_web_view_new();
     apply_rendering_mode(WEBKIT_WEB_VIEW(webview));
     gtk_container_add(GTK_CONTAINER(window), webview);

@@ -1,7 +1,11 @@
 #include "app/navigation_gtk.h"
 
 #include "app/allowed.h"
-#include "app/navigation_policy.h"
+#include "app/frame_navigation.h"
+#include "app/launch_rate_limit.h"
+#include "app/load_failure.h"
+#include "app/main_frame_clicks_gtk.h"
+#include "app/recovery_gtk.h"
 #include "opener/system_opener.h"
 #include "support/run_on_main.h"
 
@@ -9,33 +13,128 @@ namespace zelvani::app {
 
 namespace {
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
-{
-    // Responses and requests for new windows keep the engine's default
-    // handling; only navigations of this view are ours to judge.
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
-        return FALSE;
+// What the navigation handlers of one web view share: the application, and
+// the limit on launches of the desktop handler, which both the response and
+// the failure path draw on.
+struct NavigationHook {
+    Application& application;
+    LaunchRateLimit launches = default_launch_rate_limit();
+    MainFrameClicks clicks;
+};
 
-    auto& application = *static_cast<Application*>(data);
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+void open_externally(NavigationHook& hook, const url::Url& target)
+{
+    if (hook.launches.try_launch(LaunchRateLimit::Clock::now()))
+        opener::open_with_default_handler(target.href(), opener::spawn_detached);
+}
+
+gboolean decide_navigation_action(NavigationHook& hook, WebKitNavigationPolicyDecision* decision)
+{
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const auto target = url::Url::parse(uri ? uri : "");
     if (!target) {
-        webkit_policy_decision_ignore(decision);
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
     }
-
-    switch (decide_navigation(*target, *application.state().get<Allowed>())) {
-    case NavigationAction::Allow:
-        webkit_policy_decision_use(decision);
+    // WebKitGTK 4.1 does not say here whether the navigation is the main
+    // frame's or a frame's; see frame_navigation.h for how that is settled.
+    switch (decide_before_frame_known(*target, *hook.application.state().get<Allowed>())) {
+    case EarlyDecision::AwaitFrame:
+        // A link the user clicked in the top document is known to be the
+        // main frame's now. Handing it over before it starts spares the
+        // page what starting a main-frame navigation does to it (the engine
+        // stops the page's pending requests) and the foreign site a request.
+        if (hook.clicks.take(*target, MainFrameClicks::Clock::now())) {
+            open_externally(hook, *target);
+            webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+            return TRUE;
+        }
+        webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
+    case EarlyDecision::Allow:
+        webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+        return TRUE;
+    case EarlyDecision::Refuse:
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+gboolean decide_response(NavigationHook& hook, WebKitResponsePolicyDecision* decision)
+{
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+    const auto target = url::Url::parse(uri ? uri : "");
+    // The engine's own flag: this response would replace the main frame's
+    // document. It is set by the engine for the main resource of the top
+    // frame alone, so a frame can never pass for the main frame here.
+    const bool main_frame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
+    const NavigationAction verdict = target ? decide_response(*target, main_frame, *hook.application.state().get<Allowed>())
+                                            : NavigationAction::Refuse;
+    switch (verdict) {
+    case NavigationAction::Allow:
+        return FALSE; // the engine's own handling of what it can show
     case NavigationAction::OpenExternally:
-        opener::open_with_default_handler(target->href(), opener::spawn_detached);
-        webkit_policy_decision_ignore(decision);
+        open_externally(hook, *target);
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
     case NavigationAction::Refuse:
-        webkit_policy_decision_ignore(decision);
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
+{
+    auto& hook = *static_cast<NavigationHook*>(data);
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        return decide_navigation_action(hook, WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+        return decide_response(hook, WEBKIT_RESPONSE_POLICY_DECISION(decision));
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        break; // requests for new windows keep the engine's default handling
+    }
+    return FALSE;
+}
+
+LoadErrorKind classify(const GError* error)
+{
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)
+        || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return LoadErrorKind::Cancelled;
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+        return LoadErrorKind::Interrupted;
+    if (error->domain == WEBKIT_POLICY_ERROR
+        || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL)
+        || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST))
+        return LoadErrorKind::Unloadable;
+    if (error->domain == WEBKIT_PLUGIN_ERROR || error->domain == WEBKIT_DOWNLOAD_ERROR)
+        return LoadErrorKind::Other;
+    // Everything else comes from the network stack (the engine's network
+    // errors, GIO, name resolution, TLS, the HTTP library), whose domains
+    // vary with the transport.
+    return LoadErrorKind::Network;
+}
+
+// The engine reports here only failures of the main frame (frames fail
+// quietly), which is what makes a failure proof of a main-frame navigation.
+gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer data)
+{
+    auto& hook = *static_cast<NavigationHook*>(data);
+    const auto failing = url::Url::parse(failing_uri ? failing_uri : "");
+    if (!failing || !error)
+        return FALSE;
+    switch (decide_load_failure(*failing, classify(error), *hook.application.state().get<Allowed>())) {
+    case LoadFailureAction::KeepPage:
+        return FALSE;
+    case LoadFailureAction::OpenExternally:
+        open_externally(hook, *failing);
+        return TRUE; // no error page: the window stays on its page
+    case LoadFailureAction::ShowRetryState:
+        show_retry_page(webview, RetryReason::Unreachable);
         return TRUE;
     }
     return FALSE;
@@ -46,7 +145,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 void attach_navigation_policy(WebKitWebView* webview, Application& application)
 {
     support::assert_main_thread();
-    g_signal_connect(webview, "decide-policy", G_CALLBACK(on_decide_policy), &application);
+    auto* hook = new NavigationHook { application, default_launch_rate_limit(), {} };
+    auto destroy = [](gpointer data, GClosure*) { delete static_cast<NavigationHook*>(data); };
+    g_signal_connect_data(webview, "decide-policy", G_CALLBACK(on_decide_policy), hook, destroy, GConnectFlags {});
+    // The hook lives as long as the first handler, that is as long as the
+    // view; the others only borrow it.
+    g_signal_connect(webview, "load-failed", G_CALLBACK(on_load_failed), hook);
+    watch_main_frame_clicks(webview, hook->clicks);
 }
 
 } // namespace zelvani::app

@@ -3,6 +3,8 @@
 #include "app/commands/commands.h"
 #include "app/main_window_gtk.h"
 #include "app/navigation_gtk.h"
+#include "app/recovery_gtk.h"
+#include "app/website_data_gtk.h"
 #include "bridge/bridge_gtk.h"
 #include "config/window_settings.h"
 #include "content/asset_table.h"
@@ -51,6 +53,7 @@ gboolean on_setup(gpointer data)
     const bridge::CallSite site { std::string(MainWindowSettings::label), std::string(MainWindowSettings::webview_label) };
     auto window = create_main_window(start_url(), [&](WebKitWebView* webview) -> std::expected<void, std::string> {
         attach_navigation_policy(webview, application);
+        attach_crash_recovery(webview);
         return bridge::attach_bridge(webview, application.bridge(), site);
     });
     if (!window) {
@@ -88,6 +91,7 @@ int run(Application& application)
     const auto& config = application.config();
     install_default_window_icon(config.default_window_icon);
     WebKitWebContext* context = webkit_web_context_get_default();
+    keep_cookies_across_restarts(context);
     content::register_local_scheme(context, content::compiled_asset_table(), config.security.content_security_policy);
     bridge::register_ipc_scheme(context, application.bridge(), [&application](WebKitWebView* webview) {
         std::optional<bridge::CallSite> site;

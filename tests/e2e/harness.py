@@ -175,6 +175,15 @@ class XServer:
         xtest.fake_input(self.display, X.KeyRelease, keycode)
         self.display.sync()
 
+    def click(self, window, x, y):
+        """Clicks the first mouse button at (x, y) inside `window`, as a user does."""
+        from Xlib.ext import xtest
+        position = self.display.screen().root.translate_coords(window, x, y)
+        xtest.fake_input(self.display, X.MotionNotify, x=position.x, y=position.y)
+        xtest.fake_input(self.display, X.ButtonPress, 1)
+        xtest.fake_input(self.display, X.ButtonRelease, 1)
+        self.display.sync()
+
     # -- pixels ------------------------------------------------------------
 
     def screenshot(self, window):

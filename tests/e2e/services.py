@@ -11,6 +11,9 @@
 import json
 import os
 import queue
+import socket
+import struct
+import sys
 import subprocess
 import tempfile
 import threading
@@ -24,7 +27,11 @@ TEST_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data
 
 class WebServer:
     """Answers from `routes`: path -> (status, content type, body, extra
-    headers), or a function returning that when the request arrives."""
+    headers), or a function returning that when the request arrives. Extra
+    headers are a dict, or a list of (name, value) pairs where a name repeats.
+    A route of `RESET` drops the connection as a failing network does."""
+
+    RESET = "reset"
 
     def __init__(self):
         self.routes = {}
@@ -54,6 +61,12 @@ class WebServer:
                 route = server.routes.get(self.path.split("?")[0])
                 if callable(route):  # an answer made (or held back) at request time
                     route = route()
+                if route == WebServer.RESET:
+                    # A zero linger time makes the close send a reset.
+                    self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                    self.close_connection = True
+                    self.connection.close()
+                    return
                 if route is None:
                     self.answer(404, "text/plain", b"not found", {})
                     return
@@ -78,13 +91,21 @@ class WebServer:
                 self.send_header("Content-Type", content_type)
                 self.send_header("Content-Length", str(len(body)))
                 self.send_header("Cache-Control", "no-store")
-                for name, value in headers.items():
+                for name, value in (headers.items() if isinstance(headers, dict) else headers):
                     self.send_header(name, value)
                 self.end_headers()
                 self.wfile.write(body)
 
         self.httpd = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.httpd.daemon_threads = True
+        default_handle_error = self.httpd.handle_error
+
+        def handle_error(request, client_address):
+            # A client that hangs up (a navigation replaced by the next) is
+            # no fault of the server's.
+            if not isinstance(sys.exc_info()[1], ConnectionError):
+                default_handle_error(request, client_address)
+        self.httpd.handle_error = handle_error
         self.origin = f"http://127.0.0.1:{self.httpd.server_address[1]}"
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()

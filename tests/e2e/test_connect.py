@@ -1,9 +1,11 @@
 """From the start page to the web app, and links that leave it."""
 
+import json
 import threading
 import unittest
 
 from harness import retry_button_shown, wait_for
+from services import WebServer
 from shell_case import ShellTestCase
 
 class ConnectTest(ShellTestCase):
@@ -45,35 +47,74 @@ class ConnectTest(ShellTestCase):
         self.assertEqual(self.shell.wait(timeout=15), 0)
 
     def test_links_that_leave_the_web_app(self):
+        # Foreign sites are played by a second loopback server: the window
+        # only hands a main-frame address over once the engine has shown the
+        # navigation to be the main frame's (its response or its failure).
+        other = WebServer()
+        self.addCleanup(other.stop)
         self.server.page("/app/next", "<!doctype html><script>fetch('/report', {method: 'POST', "
                          "body: JSON.stringify({ next: location.pathname })});</script>")
         # An http issuer is never listed, so its pages leave the window too.
-        issuer = "http://issuer.example/login"
+        issuer = other.origin + "/login"
+        web = other.origin + "/page?x=1#top"
         self.app_page("""
             <a id="file" href="file:///etc/passwd">file</a>
             <a id="custom" href="steam://run/1">custom</a>
-            <a id="web" href="https://example.org/page?x=1#top">web</a>
+            <a id="web" href="%s">web</a>
             <a id="issuer" href="%s">issuer</a>
             <a id="mail" href="mailto:team@example.org">mail</a>
             <a id="tel" href="tel:+31201234567">tel</a>
             <a id="next" href="/app/next">next</a>
             <script>
-            for (const id of ["file", "custom", "web", "issuer", "mail", "tel"])
-              document.getElementById(id).click();
-            report({ still: location.href }).then(() => document.getElementById("next").click());
-            </script>""" % issuer, config='{"oidc": {"issuer": "%s"}}' % issuer)
+            // Follows the link the test names at /current. Starting a
+            // main-frame navigation stops the page's own requests, so this
+            // one asks again until the test names the next link.
+            const clicked = new Set();
+            (async () => {
+              for (;;) {
+                try {
+                  const step = await (await fetch("/current")).json();
+                  if (!clicked.has(step.click + step.round)) {
+                    clicked.add(step.click + step.round);
+                    document.getElementById(step.click).click();
+                    report({ clicked: step.click, still: location.href }).catch(() => {});
+                  }
+                } catch {}
+                await new Promise(resolve => setTimeout(resolve, 50));
+              }
+            })();
+            </script>""" % (web, issuer), config='{"oidc": {"issuer": "%s"}}' % issuer)
+        current = {"click": None, "round": 0}
+        self.server.routes["/current"] = lambda: (200, "application/json", json.dumps(current), {})
         self.start_shell()
-        self.assertEqual(self.server.next_report(), {"still": self.app_url()})
+        # One click at a time: a navigation started before the previous one
+        # was handed over replaces it, as in a browser.
+        want = []
+        for link, launch in (("file", None), ("custom", None), ("web", web), ("issuer", issuer),
+                             ("mail", "mailto:team@example.org"), ("tel", "tel:+31201234567")):
+            current["click"] = link
+            if launch:
+                want.append("xdg-open " + launch)
+                # Launches are limited to a few at once and then one a
+                # second, so a quick click may open nothing; click again.
+                for _ in range(20):
+                    try:
+                        wait_for(lambda: "xdg-open " + launch in self.opener.opened(), timeout=3,
+                                 what=f"the launch for {link}")
+                        break
+                    except TimeoutError:
+                        current["round"] += 1
+            else:
+                # A refused link leaves the page as it is, so its report arrives.
+                while self.server.next_report() != {"clicked": link, "still": self.app_url()}:
+                    pass
         # Another page of the server's origin stays in the window.
-        self.assertEqual(self.server.next_report(), {"next": "/app/next"})
-
-        want = ["xdg-open https://example.org/page?x=1#top", "xdg-open " + issuer,
-                "xdg-open mailto:team@example.org", "xdg-open tel:+31201234567"]
-        wait_for(lambda: len(self.opener.opened()) >= len(want), what="the launcher calls")
-        # Decisions are made in order, so the file and custom-scheme links,
-        # clicked first, were refused without a launch. The launchers are
-        # detached and may log in any order.
-        self.assertCountEqual(self.opener.opened(), want)
+        current["click"] = "next"
+        while self.server.next_report() != {"next": "/app/next"}:
+            pass
+        # The file and custom-scheme links, clicked first, were refused
+        # without a launch.
+        self.assertEqual(set(self.opener.opened()), set(want))
 
 
 if __name__ == "__main__":

@@ -194,8 +194,10 @@ function click(id, init = {}, hold = false) {
   await report({ notPrevented, unhandled, href: location.href });
   notPrevented.plain = click("plain");
   // Keep telling the test where the page is, so it can see that the page
-  // stays after the plain click went to the navigation policy.
-  const tell = () => report({ notPrevented, href: location.href }).then(() => requestAnimationFrame(tell));
+  // stays after the plain click went to the navigation policy. A report may
+  // fail: the engine stops the page's requests while the main frame's
+  // navigation runs, until it is handed over.
+  const tell = () => report({ notPrevented, href: location.href }).catch(() => {}).then(() => requestAnimationFrame(tell));
   tell();
 })();
 </script>

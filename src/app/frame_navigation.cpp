@@ -1,0 +1,25 @@
+#include "app/frame_navigation.h"
+
+namespace zelvani::app {
+
+EarlyDecision decide_before_frame_known(const url::Url& target, const Allowed& allowed)
+{
+    switch (decide_navigation(target, allowed)) {
+    case NavigationAction::Allow:
+        return EarlyDecision::Allow;
+    case NavigationAction::OpenExternally:
+        return EarlyDecision::AwaitFrame;
+    case NavigationAction::Refuse:
+        return EarlyDecision::Refuse;
+    }
+    return EarlyDecision::Refuse;
+}
+
+NavigationAction decide_response(const url::Url& target, bool main_frame, const Allowed& allowed)
+{
+    if (!main_frame)
+        return NavigationAction::Allow;
+    return decide_navigation(target, allowed);
+}
+
+} // namespace zelvani::app

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/allowed.h"
+#include "app/navigation_policy.h"
+#include "url/url.h"
+
+namespace zelvani::app {
+
+// The navigation policy applies to the window's main frame. The engine asks
+// about navigations of every frame alike and only says which frame a
+// navigation belongs to once it has an answer to show (a response) or has
+// failed. So a navigation is judged twice:
+//
+// - before it starts, frame unknown: pages the policy allows load, pages it
+//   refuses stay refused in any frame, and addresses it would hand to the
+//   desktop are let go on, because inside a frame they simply load there;
+// - when the engine says it is the main frame (its response, or its failure,
+//   see load_failure.h), such an address is stopped and handed over.
+//
+// Both flags come from the engine and are set for the top frame alone, so a
+// frame can never pass for the main frame and launch anything. The cost is
+// that a main-frame navigation handed over this way has started: the
+// foreign site sees its request, and the engine stops the page's pending
+// requests. A link the user clicks in the top document is spared that: it
+// is known to be the main frame's before it starts (main_frame_clicks.h).
+enum class EarlyDecision {
+    Allow,
+    Refuse,
+    AwaitFrame, // allow for now; the main frame's response or failure decides
+};
+
+EarlyDecision decide_before_frame_known(const url::Url& target, const Allowed& allowed);
+
+// The decision on a navigation's response, once the engine has said whether
+// it belongs to the main frame. Frames load whatever they navigate to.
+NavigationAction decide_response(const url::Url& target, bool main_frame, const Allowed& allowed);
+
+} // namespace zelvani::app

@@ -1,0 +1,36 @@
+#include "app/load_failure.h"
+
+#include "app/navigation_policy.h"
+#include "content/local_content.h"
+
+namespace zelvani::app {
+
+LoadFailureAction decide_load_failure(const url::Url& failing, LoadErrorKind kind, const Allowed& allowed)
+{
+    // A cancelled load was replaced or stopped on purpose, and a refused one
+    // was already dealt with by the policy: neither is the user's problem.
+    if (kind == LoadErrorKind::Cancelled || kind == LoadErrorKind::Interrupted)
+        return LoadFailureAction::KeepPage;
+    switch (decide_navigation(failing, allowed)) {
+    case NavigationAction::OpenExternally:
+        return LoadFailureAction::OpenExternally;
+    case NavigationAction::Refuse:
+        return LoadFailureAction::KeepPage;
+    case NavigationAction::Allow:
+        break;
+    }
+    // Only the server's own pages lead back to the start page: local pages
+    // do not fail for network reasons, and the retry reconnects to the server.
+    const bool remote = failing.scheme() == "http" || failing.scheme() == "https";
+    if (remote && kind == LoadErrorKind::Network)
+        return LoadFailureAction::ShowRetryState;
+    return LoadFailureAction::KeepPage;
+}
+
+std::string retry_page_url(RetryReason reason)
+{
+    const char* marker = reason == RetryReason::Crashed ? "crashed" : "unreachable";
+    return std::string(content::local_origin) + "/?retry=" + marker;
+}
+
+} // namespace zelvani::app

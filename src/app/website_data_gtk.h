@@ -1,0 +1,14 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace zelvani::app {
+
+// Keeps cookies that carry an expiry on disk, in a SQLite store beside the
+// engine's own website data (local storage and the rest) for this program,
+// so a sign-in held in such a cookie survives a restart. Cookies without an
+// expiry stay in memory and end with the process. Must run before the first
+// web view loads anything. Main thread only.
+void keep_cookies_across_restarts(WebKitWebContext* context);
+
+} // namespace zelvani::app
