@@ -26,6 +26,6 @@ void install_default_window_icon(const config::WindowIcon& icon);
 // runs on the new web view before it loads anything (policies, handlers,
 // scripts), then the view loads `start_url`. Main thread only.
 std::expected<MainWindow, std::string> create_main_window(
-    const std::string& start_url, const std::function<std::expected<void, std::string>(WebKitWebView*)>& prepare);
+    const config::AppConfig& config, const std::string& start_url, const std::function<std::expected<void, std::string>(WebKitWebView*)>& prepare);
 
 } // namespace zelvani::app
