@@ -25,7 +25,8 @@ void install_default_window_icon(const config::WindowIcon& icon)
 }
 
 std::expected<MainWindow, std::string> create_main_window(
-    const config::AppConfig& config, const std::string& start_url, const std::function<std::expected<void, std::string>(WebKitWebView*)>& prepare)
+    const config::AppConfig& config, const std::string& start_url,
+    const std::function<std::expected<void, std::string>(WebKitWebView*)>& prepare)
 {
     support::assert_main_thread();
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

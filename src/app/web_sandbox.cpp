@@ -20,8 +20,15 @@ std::string first_line(std::string_view text)
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
             line.remove_prefix(1);
         if (!line.empty()) {
+            if (line.size() > longest_quoted_message) {
+                // Cut before a character, never inside one.
+                std::size_t cut = longest_quoted_message;
+                while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+                    --cut;
+                line = line.substr(0, cut);
+            }
             std::string out;
-            for (const char c : line.substr(0, longest_quoted_message))
+            for (const char c : line)
                 out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
             return out;
         }

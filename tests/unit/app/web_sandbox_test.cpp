@@ -50,4 +50,12 @@ TEST(WebSandbox, NoticeStaysOneBoundedLine)
     EXPECT_EQ(notice.find('\n'), std::string::npos);
     EXPECT_TRUE(std::none_of(notice.begin(), notice.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }));
     EXPECT_LT(notice.size(), 320u);
+
+    // A long line is cut before a character, never inside one: here byte
+    // 200 is the second half of an "é".
+    std::string accented = "x";
+    for (int i = 0; i < 150; ++i)
+        accented += "\xC3\xA9";
+    const auto kept = decide_sandbox({ Outcome::failed, 1, accented }).notice;
+    EXPECT_EQ(kept.substr(kept.rfind("): ") + 3), accented.substr(0, 199));
 }
