@@ -75,10 +75,13 @@ HARDENED = (
 
 
 def hardening_report(executable):
-    """hardening-check's exit status and its report on `executable`."""
+    """hardening-check's exit status, its report on `executable`, and the
+    report's failing lines (those it did not mark as ignored)."""
     import subprocess
     result = subprocess.run(["hardening-check", "--nocfprotection", executable], capture_output=True, text=True)
-    return result.returncode, result.stdout + result.stderr
+    report = result.stdout + result.stderr
+    failures = [line for line in report.splitlines() if ": no" in line and "(ignored)" not in line]
+    return result.returncode, report, failures
 
 
 def starts_with_landing_pad(executable, function="main"):

@@ -85,11 +85,11 @@ class InstallTest(unittest.TestCase):
 
     def test_installed_executable_is_hardened(self):
         # Every build is hardened, not only the package's.
-        status, report = hardening_report(self.path("bin/zelvani"))
+        status, report, failures = hardening_report(self.path("bin/zelvani"))
         self.assertEqual(status, 0, report)
         for line in HARDENED:
             self.assertIn(line, report)
-        self.assertNotRegex(report, r": no\b")
+        self.assertEqual(failures, [], report)
         self.assertTrue(starts_with_landing_pad(self.path("bin/zelvani")), "built without -fcf-protection")
 
     def test_metainfo_describes_the_installed_application(self):

@@ -106,11 +106,11 @@ class PackageTest(unittest.TestCase):
                 self.assertNotIn(f" {section} ", sections)
 
     def test_executable_is_hardened(self):
-        status, report = hardening_report(os.path.join(self.unpacked, "usr/bin/zelvani"))
+        status, report, failures = hardening_report(os.path.join(self.unpacked, "usr/bin/zelvani"))
         self.assertEqual(status, 0, report)
         for line in HARDENED:
             self.assertIn(line, report)
-        self.assertNotRegex(report, r": no\b")
+        self.assertEqual(failures, [], report)
 
     def test_lintian_finds_nothing_about_hardening_at_any_level(self):
         result = subprocess.run(["lintian", "--fail-on", "none", "--display-info", "--pedantic",
