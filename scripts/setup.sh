@@ -19,6 +19,12 @@ packages=(
     python3-dbus
     # a window manager, for focus and minimising as on a desktop
     metacity
+    # a Wayland compositor with a headless backend, for the road under Wayland
+    weston
+    # the launcher and D-Bus filter of the engine's web-process sandbox (the
+    # engine's package depends on them; named here because the shell probes
+    # the launcher itself)
+    bubblewrap xdg-dbus-proxy
     # running the page scripts outside the web view in unit tests
     nodejs
     # icon artwork
@@ -27,6 +33,8 @@ packages=(
     # ELF detection for CPack, and the validators of desktop entries, AppStream
     # metainfo and packages
     dpkg-dev file desktop-file-utils appstream lintian
+    # hardening-check, run on the installed and the packaged executable
+    devscripts
 )
 
 missing=()

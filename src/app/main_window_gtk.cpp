@@ -1,5 +1,6 @@
 #include "app/main_window_gtk.h"
 
+#include "app/desktop_identity_gtk.h"
 #include "app/rendering_mode_gtk.h"
 #include "config/window_settings.h"
 #include "support/gobject_ptr.h"
@@ -25,7 +26,8 @@ void install_default_window_icon(const config::WindowIcon& icon)
 }
 
 std::expected<MainWindow, std::string> create_main_window(
-    const std::string& start_url, const std::function<std::expected<void, std::string>(WebKitWebView*)>& prepare)
+    const config::AppConfig& config, const std::string& start_url,
+    const std::function<std::expected<void, std::string>(WebKitWebView*)>& prepare)
 {
     support::assert_main_thread();
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -33,6 +35,7 @@ std::expected<MainWindow, std::string> create_main_window(
         return std::unexpected(std::string("the toolkit could not create a window"));
     const std::string title(MainWindowSettings::title);
     gtk_window_set_title(GTK_WINDOW(window), title.c_str());
+    name_x11_window(GTK_WINDOW(window), config);
     gtk_window_set_default_size(GTK_WINDOW(window), MainWindowSettings::width, MainWindowSettings::height);
     GdkGeometry geometry {};
     geometry.min_width = MainWindowSettings::min_width;

@@ -22,10 +22,12 @@ struct MainWindow {
 // window is built. Main thread only.
 void install_default_window_icon(const config::WindowIcon& icon);
 
-// Builds and shows window `main` on the engine's default context. `prepare`
+// Builds and shows window `main` on the engine's default context, with the
+// X11 class names of `config`'s identity. `prepare`
 // runs on the new web view before it loads anything (policies, handlers,
 // scripts), then the view loads `start_url`. Main thread only.
 std::expected<MainWindow, std::string> create_main_window(
-    const std::string& start_url, const std::function<std::expected<void, std::string>(WebKitWebView*)>& prepare);
+    const config::AppConfig& config, const std::string& start_url,
+    const std::function<std::expected<void, std::string>(WebKitWebView*)>& prepare);
 
 } // namespace zelvani::app

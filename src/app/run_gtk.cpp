@@ -1,9 +1,11 @@
 #include "app/run_gtk.h"
 
 #include "app/commands/commands.h"
+#include "app/desktop_identity_gtk.h"
 #include "app/main_window_gtk.h"
 #include "app/navigation_gtk.h"
 #include "app/recovery_gtk.h"
+#include "app/sandbox_gtk.h"
 #include "app/website_data_gtk.h"
 #include "bridge/bridge_gtk.h"
 #include "config/window_settings.h"
@@ -51,7 +53,7 @@ gboolean on_setup(gpointer data)
     auto& setup = *static_cast<Setup*>(data);
     auto& application = setup.application;
     const bridge::CallSite site { std::string(MainWindowSettings::label), std::string(MainWindowSettings::webview_label) };
-    auto window = create_main_window(start_url(), [&](WebKitWebView* webview) -> std::expected<void, std::string> {
+    auto window = create_main_window(application.config(), start_url(), [&](WebKitWebView* webview) -> std::expected<void, std::string> {
         attach_navigation_policy(webview, application);
         attach_crash_recovery(webview);
         return bridge::attach_bridge(webview, application.bridge(), site);
@@ -80,6 +82,7 @@ int run(Application& application)
     char* argv_storage[] = { program, nullptr };
     char** argv = argv_storage;
     GError* error = nullptr;
+    adopt_desktop_identity(application.config());
     if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
         std::fprintf(stderr, "Failed to initialize gtk backend!: %s\n",
                      error ? error->message : "the display could not be opened");
@@ -89,8 +92,10 @@ int run(Application& application)
     }
 
     const auto& config = application.config();
+    keep_x11_class_names(config);
     install_default_window_icon(config.default_window_icon);
     WebKitWebContext* context = webkit_web_context_get_default();
+    enable_web_process_sandbox(context);
     keep_cookies_across_restarts(context);
     content::register_local_scheme(context, content::compiled_asset_table(), config.security.content_security_policy);
     bridge::register_ipc_scheme(context, application.bridge(), [&application](WebKitWebView* webview) {

@@ -294,3 +294,58 @@ def base_environment(display_name=None):
 
 def remove_tree(path):
     shutil.rmtree(path, ignore_errors=True)
+
+
+class WaylandServer:
+    """A private weston on its headless backend: a real Wayland compositor
+    with no screen and no input devices. Ready once its socket accepts."""
+
+    def __init__(self, width=1600, height=1200):
+        import socket
+        self.runtime_dir = tempfile.mkdtemp(prefix="zelvani-wayland-")
+        self.name = "wayland-zelvani"
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--use-pixman", f"--width={width}",
+             f"--height={height}", f"--socket={self.name}", "--idle-time=0", "--no-config"],
+            env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime_dir),
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+        path = os.path.join(self.runtime_dir, self.name)
+
+        def accepts():
+            if self.process.poll() is not None:
+                raise RuntimeError(f"weston exited with status {self.process.returncode}:\n{self.output()}")
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+                try:
+                    probe.connect(path)
+                except OSError:
+                    return False
+            return True
+        try:
+            wait_for(accepts, what="weston's socket")
+        except Exception:
+            self.stop()
+            raise
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+    def stop(self):
+        terminate(self.process)
+        self.log.close()
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+
+def wayland_environment(server):
+    """The minimal environment for a client of `server`: Wayland only, with
+    the client side of the protocol logged on standard error."""
+    env = base_environment()
+    shutil.rmtree(env["XDG_RUNTIME_DIR"], ignore_errors=True)  # the compositor's is used instead
+    env.update({
+        "GDK_BACKEND": "wayland",
+        "XDG_RUNTIME_DIR": server.runtime_dir,
+        "WAYLAND_DISPLAY": server.name,
+        "WAYLAND_DEBUG": "client",
+    })
+    return env

@@ -52,3 +52,43 @@ def files_under(root):
         for name in names:
             found.add(os.path.relpath(os.path.join(directory, name), root))
     return found
+
+
+# What hardening-check must find in an executable built by this project. The
+# stack-clash check may say "unknown" (no frame is large enough to need a
+# probe), never "no".
+#
+# The control-flow check is left out: it reads the executable's IBT/SHSTK
+# property, which the linker keeps only when every input carries it, and
+# Debian 12's C start files (crt1.o, crti.o, crtn.o from libc6-dev) carry
+# none; their _init even lacks the landing instruction. No executable on
+# this system passes it (/usr/bin/ls neither), and forcing the property with
+# -z ibt would claim what _init does not do. Whether our own code is built
+# with -fcf-protection is checked on its instructions instead.
+HARDENED = (
+    "Position Independent Executable: yes",
+    "Stack protected: yes",
+    "Fortify Source functions: yes",
+    "Read-only relocations: yes",
+    "Immediate binding: yes",
+)
+
+
+def hardening_report(executable):
+    """hardening-check's exit status, its report on `executable`, and the
+    report's failing lines (those it did not mark as ignored)."""
+    import subprocess
+    result = subprocess.run(["hardening-check", "--nocfprotection", executable], capture_output=True, text=True)
+    report = result.stdout + result.stderr
+    failures = [line for line in report.splitlines() if ": no" in line and "(ignored)" not in line]
+    return result.returncode, report, failures
+
+
+def starts_with_landing_pad(executable, function="main"):
+    """Whether `function` begins with endbr64, the mark -fcf-protection puts
+    on every function that may be reached indirectly (needs symbols)."""
+    import subprocess
+    listing = subprocess.run(["objdump", "-d", f"--disassemble={function}", executable], check=True,
+                             capture_output=True, text=True).stdout
+    body = listing.split(f"<{function}>:", 1)[1].strip().splitlines()
+    return bool(body) and "endbr64" in body[0]

@@ -10,7 +10,8 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 from harness import XServer, base_environment, remove_tree
-from packaging import APP_ID, ICONS, INSTALLED_FILES, build_dir, files_under, png_size, project_version
+from packaging import (APP_ID, HARDENED, ICONS, INSTALLED_FILES, build_dir, files_under, hardening_report, png_size,
+                       project_version, starts_with_landing_pad)
 
 SCREENSHOTS = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "screenshots")
 
@@ -81,6 +82,15 @@ class InstallTest(unittest.TestCase):
         instance, window_class = x.wait_for_window("Zelvani").get_wm_class()
         self.assertEqual(self.desktop_entry()["StartupWMClass"], window_class)
         self.assertEqual(instance, "zelvani")
+
+    def test_installed_executable_is_hardened(self):
+        # Every build is hardened, not only the package's.
+        status, report, failures = hardening_report(self.path("bin/zelvani"))
+        self.assertEqual(status, 0, report)
+        for line in HARDENED:
+            self.assertIn(line, report)
+        self.assertEqual(failures, [], report)
+        self.assertTrue(starts_with_landing_pad(self.path("bin/zelvani")), "built without -fcf-protection")
 
     def test_metainfo_describes_the_installed_application(self):
         component = self.metainfo()

@@ -1,5 +1,6 @@
-"""The Debian package, built by CPack from the build tree into a scratch
-directory: its fields, its files, and what lintian says of it."""
+"""The Debian package, built as scripts/package.sh builds it (flags from
+dpkg-buildflags, in a build tree of its own) into a scratch directory: its
+fields, its files, its hardening, and what lintian says of it."""
 
 import glob
 import os
@@ -9,7 +10,9 @@ import subprocess
 import tempfile
 import unittest
 
-from packaging import INSTALLED_FILES, build_dir, files_under, project_version
+from packaging import HARDENED, INSTALLED_FILES, build_dir, files_under, hardening_report, project_version
+
+REPOSITORY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
 def field(deb, name):
@@ -27,10 +30,13 @@ class PackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.directory = tempfile.mkdtemp(prefix="zelvani-package-")
-        result = subprocess.run(["cpack", "--config", os.path.join(build_dir(), "CPackConfig.cmake"),
-                                 "-B", cls.directory], capture_output=True, text=True)
+        # The package's build tree lives inside the test build tree, so a
+        # second run only rebuilds what changed.
+        result = subprocess.run([os.path.join(REPOSITORY, "scripts", "package.sh"),
+                                 os.path.join(build_dir(), "package-build"), cls.directory],
+                                capture_output=True, text=True)
         if result.returncode != 0:
-            raise RuntimeError("cpack failed:\n" + result.stdout + result.stderr)
+            raise RuntimeError("scripts/package.sh failed:\n" + result.stdout[-4000:] + result.stderr[-4000:])
         architecture = subprocess.run(["dpkg", "--print-architecture"], check=True, capture_output=True,
                                       text=True).stdout.strip()
         cls.deb = os.path.join(cls.directory, f"zelvani_{project_version()}_{architecture}.deb")
@@ -98,6 +104,18 @@ class PackageTest(unittest.TestCase):
         for section in (".symtab", ".debug_info", ".comment"):
             with self.subTest(section=section):
                 self.assertNotIn(f" {section} ", sections)
+
+    def test_executable_is_hardened(self):
+        status, report, failures = hardening_report(os.path.join(self.unpacked, "usr/bin/zelvani"))
+        self.assertEqual(status, 0, report)
+        for line in HARDENED:
+            self.assertIn(line, report)
+        self.assertEqual(failures, [], report)
+
+    def test_lintian_finds_nothing_about_hardening_at_any_level(self):
+        result = subprocess.run(["lintian", "--fail-on", "none", "--display-info", "--pedantic",
+                                 "--display-experimental", self.deb], capture_output=True, text=True)
+        self.assertNotIn("hardening", result.stdout + result.stderr)
 
     def test_lintian_finds_no_errors_or_warnings(self):
         result = subprocess.run(["lintian", "--fail-on", "none", self.deb], capture_output=True, text=True)

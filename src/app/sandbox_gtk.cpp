@@ -1,0 +1,116 @@
+#include "app/sandbox_gtk.h"
+
+#include "app/web_sandbox.h"
+#include "support/run_on_main.h"
+
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zelvani::app {
+
+namespace {
+
+struct TrialRun {
+    GSubprocess* process = nullptr;
+    bool done = false;
+    bool timed_out = false;
+    GBytes* error_output = nullptr;
+};
+
+void on_trial_finished(GObject* source, GAsyncResult* result, gpointer data)
+{
+    auto& run = *static_cast<TrialRun*>(data);
+    g_subprocess_communicate_finish(G_SUBPROCESS(source), result, nullptr, &run.error_output, nullptr);
+    run.done = true;
+}
+
+gboolean on_trial_timeout(gpointer data)
+{
+    auto& run = *static_cast<TrialRun*>(data);
+    run.timed_out = true;
+    g_subprocess_force_exit(run.process);
+    return G_SOURCE_REMOVE;
+}
+
+std::string text_of(GBytes* bytes)
+{
+    if (!bytes)
+        return {};
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    return std::string(data, size);
+}
+
+// Runs the launcher once, as the engine would, on a private main context so
+// that nothing else of the shell runs meanwhile and the deadline holds.
+SandboxProbe probe_sandbox()
+{
+    const std::string launcher(sandbox_launcher);
+    const std::string proxy(sandbox_bus_proxy);
+    if (!g_file_test(launcher.c_str(), G_FILE_TEST_IS_EXECUTABLE))
+        return { SandboxProbe::Outcome::launcher_missing, 0, {} };
+    if (!g_file_test(proxy.c_str(), G_FILE_TEST_IS_EXECUTABLE))
+        return { SandboxProbe::Outcome::bus_proxy_missing, 0, {} };
+
+    const auto command = sandbox_probe_command();
+    std::vector<const char*> argv;
+    for (const auto& argument : command)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+
+    GError* error = nullptr;
+    TrialRun run;
+    run.process = g_subprocess_newv(argv.data(), GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
+                                    &error);
+    if (!run.process) {
+        SandboxProbe probe { SandboxProbe::Outcome::not_started, 0, error ? error->message : "" };
+        g_clear_error(&error);
+        return probe;
+    }
+
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    g_subprocess_communicate_async(run.process, nullptr, nullptr, on_trial_finished, &run);
+    GSource* deadline = g_timeout_source_new(sandbox_probe_timeout_ms);
+    g_source_set_callback(deadline, on_trial_timeout, &run, nullptr);
+    g_source_attach(deadline, context);
+    while (!run.done)
+        g_main_context_iteration(context, TRUE);
+    g_source_destroy(deadline);
+    g_source_unref(deadline);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+
+    SandboxProbe probe;
+    probe.message = text_of(run.error_output);
+    if (run.timed_out) {
+        probe.outcome = SandboxProbe::Outcome::timed_out;
+    } else if (g_subprocess_get_if_exited(run.process)) {
+        probe.status = g_subprocess_get_exit_status(run.process);
+        probe.outcome = probe.status == 0 ? SandboxProbe::Outcome::succeeded : SandboxProbe::Outcome::failed;
+    } else {
+        probe.outcome = SandboxProbe::Outcome::killed;
+        probe.status = g_subprocess_get_term_sig(run.process);
+    }
+    if (run.error_output)
+        g_bytes_unref(run.error_output);
+    g_object_unref(run.process);
+    return probe;
+}
+
+} // namespace
+
+void enable_web_process_sandbox(WebKitWebContext* context)
+{
+    support::assert_main_thread();
+    const auto decision = decide_sandbox(probe_sandbox());
+    if (decision.enable)
+        webkit_web_context_set_sandbox_enabled(context, TRUE);
+    else
+        std::fprintf(stderr, "%s\n", decision.notice.c_str());
+}
+
+} // namespace zelvani::app
