@@ -11,8 +11,11 @@
 
 namespace zelvani::bridge::testing {
 
-// Node is not a dependency of the project; the tests that use it to run page
-// scripts for real skip themselves when it is not installed.
+// Node is a test dependency of the project (scripts/setup.sh installs it), so
+// the tests that run page scripts in it fail, never skip, when it is missing:
+// a skipped script test would look green while proving nothing.
+inline constexpr std::string_view node_missing = "node is not in PATH; scripts/setup.sh installs it";
+
 inline std::optional<std::filesystem::path> find_node()
 {
     const char* path = std::getenv("PATH");

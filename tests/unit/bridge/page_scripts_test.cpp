@@ -132,8 +132,7 @@ std::optional<json> run_harness(const std::filesystem::path& node, std::string_v
 TEST(PageScripts, BehaveInAJavaScriptEngine)
 {
     const auto node = testing::find_node();
-    if (!node)
-        GTEST_SKIP() << "node is not installed";
+    ASSERT_TRUE(node.has_value()) << testing::node_missing;
     const auto seen = run_harness(*node);
     ASSERT_TRUE(seen.has_value());
     const json& report = *seen;
@@ -200,8 +199,7 @@ TEST(PageScripts, BehaveInAJavaScriptEngine)
 TEST(PluginPageScripts, DecideInAJavaScriptEngine)
 {
     const auto node = testing::find_node();
-    if (!node)
-        GTEST_SKIP() << "node is not installed";
+    ASSERT_TRUE(node.has_value()) << testing::node_missing;
     const auto report = run_harness(*node);
     ASSERT_TRUE(report.has_value());
 
@@ -291,8 +289,7 @@ TEST(PluginPageScripts, DecideInAJavaScriptEngine)
 TEST(PageScripts, CallsHoldUpInAJavaScriptEngine)
 {
     const auto node = testing::find_node();
-    if (!node)
-        GTEST_SKIP() << "node is not installed";
+    ASSERT_TRUE(node.has_value()) << testing::node_missing;
     const auto seen = run_harness(*node, "page_calls_harness.js");
     ASSERT_TRUE(seen.has_value());
     const json& report = *seen;

@@ -143,8 +143,7 @@ TEST(ReplyScript, ChannelUseTable)
 TEST(ReplyScript, HostileValuesStayDataInAJavaScriptEngine)
 {
     const auto node = testing::find_node();
-    if (!node)
-        GTEST_SKIP() << "node is not installed";
+    ASSERT_TRUE(node.has_value()) << testing::node_missing;
 
     const std::vector<json> values = {
         "');alert(1);('",
@@ -190,8 +189,7 @@ TEST(ReplyScript, ConsoleErrorTextStaysText)
 TEST(ReplyScript, FetchScriptRunsTheFetchThroughTheBridge)
 {
     const auto node = testing::find_node();
-    if (!node)
-        GTEST_SKIP() << "node is not installed";
+    ASSERT_TRUE(node.has_value()) << testing::node_missing;
     const std::string program = "globalThis.window = globalThis; const calls = [];\n"
                                 "window." + std::string(names::bridge_object) + " = {\n"
                                 "  invoke: (...args) => { calls.push(args); return Promise.resolve({ big: 1 }); },\n"
