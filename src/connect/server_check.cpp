@@ -171,11 +171,12 @@ std::expected<std::string, CheckFailure> check_server(const url::Url& address)
     return check_server(address, builtin_trust_roots());
 }
 
-std::expected<std::string, CheckFailure> check_server(const url::Url& address, std::string_view trust_roots_pem)
+std::expected<std::string, CheckFailure> check_server(const url::Url& address, std::string_view trust_roots_pem,
+                                                      std::chrono::milliseconds deadline_after)
 {
     // The deadline counts from the start of the first request and covers
     // every redirect after it.
-    const auto deadline = Clock::now() + check_deadline;
+    const auto deadline = Clock::now() + deadline_after;
 
     if (!is_http_scheme(address))
         return std::unexpected(failure(CheckFailureKind::UnusableAddress, "not an http or https address"));

@@ -47,8 +47,11 @@ inline constexpr int max_redirects = 4;
 // Trusts only the compiled-in public web roots.
 std::expected<std::string, CheckFailure> check_server(const url::Url& address);
 
-// The same, trusting only the PEM certificates in `trust_roots_pem`. Tests use
-// this to trust a throw-away authority; the shell uses the overload above.
-std::expected<std::string, CheckFailure> check_server(const url::Url& address, std::string_view trust_roots_pem);
+// The same, trusting only the PEM certificates in `trust_roots_pem` and
+// giving up after `deadline` (the shell's overload above passes
+// `check_deadline`). Tests use this to trust a throw-away authority and to
+// prove the deadline in a fraction of its real length.
+std::expected<std::string, CheckFailure> check_server(const url::Url& address, std::string_view trust_roots_pem,
+                                                      std::chrono::milliseconds deadline = check_deadline);
 
 } // namespace zelvani::connect
