@@ -1,11 +1,15 @@
 #include "content/local_content.h"
 
 #include <brotli/encode.h>
-#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
+#include <unistd.h>
 
 using namespace zelvani::content;
 
@@ -94,22 +98,37 @@ TEST(LocalContent, IdenticalPoliciesAcrossLoads)
     EXPECT_EQ(first, second);
 }
 
-TEST(LocalContent, CompiledHashIsTheHashOfTheServedScript)
+TEST(LocalContent, CompiledTableHashesTheScriptOnly)
 {
     const auto& table = compiled_asset_table();
     ASSERT_EQ(table.global_script_hashes.size(), 1u);
+    EXPECT_TRUE(std::regex_match(std::string(table.global_script_hashes[0]), std::regex("'sha256-[A-Za-z0-9+/]{43}='")))
+        << table.global_script_hashes[0];
     EXPECT_TRUE(table.script_hashes_of("/index.html").empty());
+}
 
-    const std::string script = served_file("/start.js");
-    GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-    g_checksum_update(checksum, reinterpret_cast<const guchar*>(script.data()), static_cast<gssize>(script.size()));
-    guint8 digest[32];
-    gsize length = sizeof digest;
-    g_checksum_get_digest(checksum, digest, &length);
-    g_checksum_free(checksum);
-    gchar* base64 = g_base64_encode(digest, length);
-    EXPECT_EQ(table.global_script_hashes[0], std::string("'sha256-") + base64 + "'");
-    g_free(base64);
+// The build tool against a known SHA-256 value ("abc", the standard's own
+// test vector), so a wrong digest or encoding cannot hide behind a test that
+// computes it the same wrong way.
+TEST(LocalContent, BuildToolHashesScriptsAsPolicySources)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path()
+        / ("zelvani-embed-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "abc.js", std::ios::binary) << "abc";
+    std::ofstream(dir / "abc.css", std::ios::binary) << "abc";
+    const std::string command = std::string("'") + ZELVANI_EMBED_ASSETS + "' '" + (dir / "out.cpp").string()
+        + "' /abc.js='" + (dir / "abc.js").string() + "' /abc.css='" + (dir / "abc.css").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream generated(dir / "out.cpp");
+    const std::string text { std::istreambuf_iterator<char>(generated), {} };
+    std::filesystem::remove_all(dir);
+
+    const std::string abc_hash = "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='";
+    const std::size_t first = text.find(abc_hash);
+    EXPECT_NE(first, std::string::npos) << text;
+    // Only the script is hashed, not the style sheet with the same bytes.
+    EXPECT_EQ(text.find(abc_hash, first + 1), std::string::npos) << text;
 }
 
 namespace {
