@@ -1,5 +1,4 @@
 #include "app/allowed.h"
-#include "app/application.h"
 #include "app/managed_state.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +18,37 @@ TEST(ManagedState, OneEntryPerTypeAndTheFirstStays)
     EXPECT_EQ(state.get<Counter>()->value, 1);
 }
 
-TEST(ManagedState, ApplicationStartsWithAnEmptyAllowedList)
+TEST(ManagedState, TypesDoNotShareAnEntry)
 {
-    const auto config = zelvani::config::build_app_config();
-    auto application = Application::create(config);
-    ASSERT_TRUE(application) << application.error();
-    auto* allowed = (*application)->state().get<Allowed>();
-    ASSERT_NE(allowed, nullptr);
-    EXPECT_TRUE(allowed->empty());
+    struct First {
+        int value = 0;
+    };
+    struct Second {
+        int value = 0;
+    };
+    ManagedState state;
+    EXPECT_TRUE(state.manage<First>(First { 1 }));
+    EXPECT_EQ(state.get<Second>(), nullptr);
+    EXPECT_TRUE(state.manage<Second>(Second { 2 }));
+    EXPECT_EQ(state.get<First>()->value, 1);
+    EXPECT_EQ(state.get<Second>()->value, 2);
+}
+
+// The application registers a default-built list, so a fresh one must allow
+// nothing until the server connection fills it; a new list replaces the old
+// one whole.
+TEST(Allowed, StartsEmptyAndIsReplacedWhole)
+{
+    Allowed allowed;
+    EXPECT_TRUE(allowed.empty());
+    EXPECT_FALSE(allowed.contains("https://a.example"));
+
+    allowed.replace({ "https://a.example", "https://b.example" });
+    EXPECT_FALSE(allowed.empty());
+    EXPECT_TRUE(allowed.contains("https://b.example"));
+    EXPECT_FALSE(allowed.contains("https://b.example:444"));
+
+    allowed.replace({ "https://c.example" });
+    EXPECT_FALSE(allowed.contains("https://a.example"));
+    EXPECT_EQ(allowed.snapshot(), std::vector<std::string> { "https://c.example" });
 }
