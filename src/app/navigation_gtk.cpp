@@ -28,6 +28,15 @@ void open_externally(NavigationHook& hook, const url::Url& target)
         opener::open_with_default_handler(target.href(), opener::spawn_detached);
 }
 
+// The application registers the list at start-up; were it ever missing, no
+// remote origin counts as allowed rather than the shell crashing.
+const Allowed& allowed_origins(const NavigationHook& hook)
+{
+    static const Allowed none;
+    const Allowed* allowed = hook.application.state().get<Allowed>();
+    return allowed ? *allowed : none;
+}
+
 gboolean decide_navigation_action(NavigationHook& hook, WebKitNavigationPolicyDecision* decision)
 {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
@@ -39,7 +48,7 @@ gboolean decide_navigation_action(NavigationHook& hook, WebKitNavigationPolicyDe
     }
     // WebKitGTK 4.1 does not say here whether the navigation is the main
     // frame's or a frame's; see frame_navigation.h for how that is settled.
-    switch (decide_before_frame_known(*target, *hook.application.state().get<Allowed>())) {
+    switch (decide_before_frame_known(*target, allowed_origins(hook))) {
     case EarlyDecision::AwaitFrame:
         // A link the user clicked in the top document is known to be the
         // main frame's now. Handing it over before it starts spares the
@@ -70,7 +79,7 @@ gboolean decide_response(NavigationHook& hook, WebKitResponsePolicyDecision* dec
     // document. It is set by the engine for the main resource of the top
     // frame alone, so a frame can never pass for the main frame here.
     const bool main_frame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
-    const NavigationAction verdict = target ? decide_response(*target, main_frame, *hook.application.state().get<Allowed>())
+    const NavigationAction verdict = target ? decide_response(*target, main_frame, allowed_origins(hook))
                                             : NavigationAction::Refuse;
     switch (verdict) {
     case NavigationAction::Allow:
@@ -127,7 +136,7 @@ gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar* failing_
     const auto failing = url::Url::parse(failing_uri ? failing_uri : "");
     if (!failing || !error)
         return FALSE;
-    switch (decide_load_failure(*failing, classify(error), *hook.application.state().get<Allowed>())) {
+    switch (decide_load_failure(*failing, classify(error), allowed_origins(hook))) {
     case LoadFailureAction::KeepPage:
         return FALSE;
     case LoadFailureAction::OpenExternally:

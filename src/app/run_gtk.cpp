@@ -110,6 +110,9 @@ int run(Application& application)
     Setup setup { application };
     g_idle_add(on_setup, &setup);
     gtk_main();
+    // Tasks still running (a server check, a print request) learn that their
+    // answer can no longer be delivered.
+    support::stop_main_work();
     return setup.exit_status;
 }
 

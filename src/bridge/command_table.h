@@ -17,7 +17,6 @@ public:
 
     // A later handler for the same name replaces the earlier one.
     void add(std::string name, Handler handler) { m_handlers.insert_or_assign(std::move(name), std::move(handler)); }
-    bool contains(std::string_view name) const { return m_handlers.contains(name); }
 
     // Hands the call to its handler and returns true; returns false and
     // leaves the call untouched when no command has that name.

@@ -9,17 +9,19 @@ namespace zelvani::support {
 
 namespace {
 
-// The one process-wide fact this module keeps: which thread runs the toolkit.
-// It is written once at start-up, before any other thread exists.
+// The process-wide facts this module keeps: which thread runs the toolkit,
+// written once at start-up before any other thread exists, and whether its
+// event loop still takes work, cleared once when the loop has ended.
 std::atomic<std::thread::id> g_main_thread {};
+std::atomic<bool> g_main_takes_work { true };
 
 } // namespace
 
 bool run_on_main(std::function<void()> task)
 {
-    GMainContext* context = g_main_context_default();
-    if (!context)
+    if (!g_main_takes_work.load())
         return false;
+    GMainContext* context = g_main_context_default();
     auto* boxed = new std::function<void()>(std::move(task));
     GSource* source = g_idle_source_new();
     g_source_set_priority(source, G_PRIORITY_DEFAULT);
@@ -34,6 +36,8 @@ bool run_on_main(std::function<void()> task)
     g_source_unref(source);
     return id != 0;
 }
+
+void stop_main_work() { g_main_takes_work.store(false); }
 
 void mark_main_thread() { g_main_thread.store(std::this_thread::get_id()); }
 

@@ -4,10 +4,14 @@
 
 namespace zelvani::support {
 
-// Runs `task` on the default main context, from any thread. Returns false when
-// the main loop no longer takes work (it has been torn down), so a caller can
+// Runs `task` on the default main context, from any thread. Returns false,
+// and drops the task, once `stop_main_work` has been called, so a caller can
 // report that instead of losing the task silently.
 bool run_on_main(std::function<void()> task);
+
+// Called by the entry when its event loop has ended: work posted afterwards
+// would never run, and worker threads may still be finishing.
+void stop_main_work();
 
 // Marks the current thread as the main thread; called once by the entry before
 // the toolkit starts. Glue entry points assert it with `assert_main_thread`.

@@ -33,8 +33,8 @@ TaskRuntime::TaskRuntime(int threads)
 
 TaskRuntime::~TaskRuntime()
 {
-    // Queued tasks are dropped and running ones are not waited for: the
-    // process is ending, and nothing they would answer still exists.
+    // Queued tasks are dropped and running ones are not waited for; a task
+    // still running must not use what its owner has destroyed.
     g_thread_pool_free(m_pool, TRUE, FALSE);
 }
 

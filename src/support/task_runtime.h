@@ -8,8 +8,9 @@ namespace zelvani::support {
 
 // A small pool of worker threads for work that may wait (network, D-Bus).
 // Tasks get plain values and report back through `run_on_main`; they never
-// touch toolkit objects. Destroying the runtime lets running tasks finish and
-// drops queued ones, so a closed window does not wait for a slow server.
+// touch toolkit objects. The shell never destroys its runtime: the entry ends
+// the process while the application still lives, so a closed window does not
+// wait for a slow server.
 class TaskRuntime {
 public:
     explicit TaskRuntime(int threads = 4);

@@ -34,13 +34,18 @@ std::expected<void, std::string> navigate_main(Application& application, const u
 void add_connect_command(Application& application)
 {
     application.bridge().commands().add("connect", [&application](bridge::CommandCall call) {
+        Allowed* allowed = application.state().get<Allowed>();
+        if (!allowed) {
+            call.resolver.reject("the allowed-origin list is not registered");
+            return;
+        }
         // The server check blocks for up to its deadline: never on the main loop.
-        const bool started = application.tasks().spawn([&application, resolver = call.resolver] {
+        const bool started = application.tasks().spawn([&application, allowed, resolver = call.resolver] {
             const connect::ConnectEnvironment environment {
                 .server_variable = connect::read_server_variable(),
                 .default_base = application.config().default_server_base,
                 .check_server = [](const url::Url& address) { return connect::check_server(address); },
-                .allowed = *application.state().get<Allowed>(),
+                .allowed = *allowed,
                 .register_server_capability = [&application](const std::string& origin) {
                     return application.authority().add_capability(config::server_capability(origin));
                 },
