@@ -94,8 +94,8 @@ class BridgeTest(ShellTestCase):
         self.start_shell()
         results = self.server.next_report()
         self.expect_common_results(results)
-        # At most one warning, and only about the switch to messages.
-        self.assertLessEqual(len(results["warnings"]), 1, results["warnings"])
+        # The scheme transport answered every call: no switch to messages.
+        self.assertEqual(results["warnings"], [])
 
     def test_blocked_scheme_falls_back_to_messages_once(self):
         # The page's own policy forbids requests to "ipc:", as a server may.
@@ -103,7 +103,10 @@ class BridgeTest(ShellTestCase):
         self.start_shell()
         results = self.server.next_report()
         self.expect_common_results(results)
+        # Exactly one warning, the switch to messages; later calls go there
+        # straight away.
         self.assertEqual(len(results["warnings"]), 1, results["warnings"])
+        self.assertIn("transport failed", results["warnings"][0])
 
     def test_wrong_invoke_key_gets_no_answer(self):
         self.app_page(WRONG_KEY)
