@@ -16,6 +16,12 @@ namespace {
 
 constexpr ParseError kInvalidRegexp{"invalid regular expression in pattern"};
 
+// ICU counts a match's time in units of 10,000 engine steps, so this allows
+// ten million steps: milliseconds for any URL an ordinary pattern matches,
+// while a pathological one ends in a bounded time instead of running for
+// minutes.
+constexpr int32_t kMatchStepLimit = 1000;
+
 // In Unicode mode ECMAScript rejects escapes with no defined meaning
 // ("\m"), which ICU would take as the literal character.
 bool is_valid_escape(char c) {
@@ -123,6 +129,12 @@ bool PatternRegex::match(std::string_view input, std::vector<std::optional<std::
         return false;
     }
     matcher->reset(text.get());
+    // Backtracking can take time exponential in the input, so every match
+    // gets a budget of engine steps; running out is a failed match.
+    matcher->setTimeLimit(kMatchStepLimit, status);
+    if (U_FAILURE(status)) {
+        return false;
+    }
     if (!matcher->matches(status) || U_FAILURE(status)) {
         return false;
     }

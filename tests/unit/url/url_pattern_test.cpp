@@ -104,5 +104,26 @@ TEST(UrlPattern, CanBeUsedFromSeveralThreadsAtOnce) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// A pattern whose expression backtracks exponentially: without a budget,
+// matching "x:" plus 28 "b" took seconds and every further "b" doubled it.
+// Out of budget, the match fails, whatever the input's length.
+TEST(UrlPattern, ExponentialBacktrackingEndsAsNoMatch) {
+    const auto pattern = UrlPattern::create(":a*'*");
+    ASSERT_TRUE(pattern.has_value()) << pattern.error();
+    for (const std::size_t length : {40U, 200U}) {
+        const std::string input = "x:" + std::string(length, 'b');
+        EXPECT_FALSE(pattern->test(input)) << length;
+        EXPECT_FALSE(pattern->exec(input).has_value()) << length;
+    }
+}
+
+// The budget leaves room for long URLs against ordinary patterns.
+TEST(UrlPattern, LongUrlsStillMatchOrdinaryPatterns) {
+    const auto pattern = UrlPattern::create("https://app.example/:section/*");
+    ASSERT_TRUE(pattern.has_value());
+    const std::string url = "https://app.example/s/" + std::string(200'000, 'p') + "?" + std::string(50'000, 'q');
+    EXPECT_TRUE(pattern->test(url));
+}
+
 }  // namespace
 }  // namespace zelvani::url
