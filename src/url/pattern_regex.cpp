@@ -16,11 +16,13 @@ namespace {
 
 constexpr ParseError kInvalidRegexp{"invalid regular expression in pattern"};
 
-// ICU counts a match's time in units of 10,000 engine steps, so this allows
-// ten million steps: milliseconds for any URL an ordinary pattern matches,
-// while a pathological one ends in a bounded time instead of running for
-// minutes.
-constexpr int32_t kMatchStepLimit = 1000;
+// ICU measures a match's time in units of engine steps, each about a
+// millisecond of work on an ordinary machine. A tenth of a second of them
+// leaves ordinary patterns room for URLs far longer than any window loads
+// (a pathname of 250,000 characters takes well under a tenth of it), while a
+// pattern that backtracks exponentially ends promptly instead of running for
+// minutes. Steps rather than clock time keep the outcome independent of load.
+constexpr int32_t kMatchStepLimit = 100;
 
 // In Unicode mode ECMAScript rejects escapes with no defined meaning
 // ("\m"), which ICU would take as the literal character.

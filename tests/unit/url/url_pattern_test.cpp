@@ -117,6 +117,16 @@ TEST(UrlPattern, ExponentialBacktrackingEndsAsNoMatch) {
     }
 }
 
+// Creating a pattern matches its protocol against the special schemes; a
+// protocol of many wildcards made that take seconds (found by fuzzing). Only
+// finishing matters here, so the outcome is not checked.
+TEST(UrlPattern, CreationWithManyWildcardsEnds) {
+    const auto pattern = UrlPattern::create("http*********+***********************htt**tsh://;):/@/[/");
+    if (pattern) {
+        (void)pattern->test("https://app.example/");
+    }
+}
+
 // The budget leaves room for long URLs against ordinary patterns.
 TEST(UrlPattern, LongUrlsStillMatchOrdinaryPatterns) {
     const auto pattern = UrlPattern::create("https://app.example/:section/*");
