@@ -35,6 +35,11 @@ dictionary_of() {
     esac
 }
 
+# Crash reports name functions and lines when a symbolizer is at hand.
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && symbolizer="$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer)"; then
+    export ASAN_SYMBOLIZER_PATH="$symbolizer"
+fi
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 crashes="$build/crashes"
