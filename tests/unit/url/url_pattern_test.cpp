@@ -108,10 +108,13 @@ TEST(UrlPattern, CanBeUsedFromSeveralThreadsAtOnce) {
 // matching "x:" plus 28 "b" took seconds and every further "b" doubled it.
 // Out of budget, the match fails, whatever the input's length.
 TEST(UrlPattern, ExponentialBacktrackingEndsAsNoMatch) {
-    const auto pattern = UrlPattern::create(":a*'*");
+    UrlPatternInit init;
+    init.pathname = ":a*'*";
+    const auto pattern = UrlPattern::create(init);
     ASSERT_TRUE(pattern.has_value()) << pattern.error();
     for (const std::size_t length : {40U, 200U}) {
-        const std::string input = "x:" + std::string(length, 'b');
+        UrlPatternInit input;
+        input.pathname = "x:" + std::string(length, 'b');
         EXPECT_FALSE(pattern->test(input)) << length;
         EXPECT_FALSE(pattern->exec(input).has_value()) << length;
     }
