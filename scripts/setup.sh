@@ -11,6 +11,8 @@ packages=(
     nlohmann-json3-dev libbrotli-dev libicu-dev ca-certificates
     # unit tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # fuzzing the parsers: clang and its libFuzzer (g++ has no fuzzing engine)
+    clang-16 libfuzzer-16-dev
     # test certificates for the server check (tests/data/tls/regenerate.sh)
     openssl
     # end-to-end tests: a real X server, window queries, input, screenshots, a session bus

@@ -16,6 +16,14 @@ namespace {
 
 constexpr ParseError kInvalidRegexp{"invalid regular expression in pattern"};
 
+// ICU measures a match's time in units of engine steps, each about a
+// millisecond of work on an ordinary machine. A tenth of a second of them
+// leaves ordinary patterns room for URLs far longer than any window loads
+// (a pathname of 250,000 characters takes well under a tenth of it), while a
+// pattern that backtracks exponentially ends promptly instead of running for
+// minutes. Steps rather than clock time keep the outcome independent of load.
+constexpr int32_t kMatchStepLimit = 100;
+
 // In Unicode mode ECMAScript rejects escapes with no defined meaning
 // ("\m"), which ICU would take as the literal character.
 bool is_valid_escape(char c) {
@@ -123,6 +131,12 @@ bool PatternRegex::match(std::string_view input, std::vector<std::optional<std::
         return false;
     }
     matcher->reset(text.get());
+    // Backtracking can take time exponential in the input, so every match
+    // gets a budget of engine steps; running out is a failed match.
+    matcher->setTimeLimit(kMatchStepLimit, status);
+    if (U_FAILURE(status)) {
+        return false;
+    }
     if (!matcher->matches(status) || U_FAILURE(status)) {
         return false;
     }

@@ -28,6 +28,8 @@ public:
 
     // Whole-input match. On success, fills `groups` (when given) with the
     // capture groups in order; a group that did not take part is nullopt.
+    // A match that needs more than a fixed budget of engine steps (a
+    // pattern that backtracks exponentially) is reported as no match.
     bool match(std::string_view input, std::vector<std::optional<std::string>>* groups) const;
 
 private:

@@ -289,6 +289,10 @@ def base_environment(display_name=None):
     }
     if display_name:
         env["DISPLAY"] = display_name
+    # A sanitizer build reports where the test run asks it to.
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+        if name in os.environ:
+            env[name] = os.environ[name]
     return env
 
 

@@ -94,13 +94,13 @@ std::expected<UrlPattern, std::string> construct(const json& args) {
     if (args.size() >= 3) {
         base = args[1].is_string() ? args[1].get<std::string>() : std::string("[object Object]");
         if (args[2].is_object()) {
-            options.ignore_case = args[2].contains("ignoreCase") && args[2]["ignoreCase"] == true;
+            options.ignore_case = args[2].value("ignoreCase", false);
         }
     } else if (args.size() == 2) {
         if (args[1].is_string()) {
             base = args[1].get<std::string>();
         } else {
-            options.ignore_case = args[1].contains("ignoreCase") && args[1]["ignoreCase"] == true;
+            options.ignore_case = args[1].value("ignoreCase", false);
         }
     }
     if (args[0].is_string()) {
@@ -116,7 +116,7 @@ bool has_empty_component(const json& entry, std::string_view component) {
     if (!entry.contains("exactly_empty_components")) {
         return false;
     }
-    for (const json& name : entry["exactly_empty_components"]) {
+    for (const json& name : entry.at("exactly_empty_components")) {
         if (name.get<std::string>() == component) {
             return true;
         }
@@ -126,13 +126,13 @@ bool has_empty_component(const json& entry, std::string_view component) {
 
 // The pattern string wpt expects when the case does not list one.
 std::string default_expected(const json& entry, std::string_view component) {
-    const json& args = entry["pattern"];
+    const json& args = entry.at("pattern");
     if (has_empty_component(entry, component)) {
         return "";
     }
     const bool dictionary = !args.empty() && args[0].is_object();
-    if (dictionary && args[0].contains(component) && !args[0][std::string(component)].get<std::string>().empty()) {
-        return args[0][std::string(component)].get<std::string>();
+    if (dictionary && args[0].contains(component) && !args[0].at(std::string(component)).get<std::string>().empty()) {
+        return args[0].at(std::string(component)).get<std::string>();
     }
     static const std::map<std::string_view, std::vector<const char*>> earlier{
         {"protocol", {}},
@@ -153,7 +153,7 @@ std::string default_expected(const json& entry, std::string_view component) {
     }
     std::optional<Url> base;
     if (dictionary && args[0].contains("baseURL")) {
-        base = Url::parse(args[0]["baseURL"].get<std::string>()).value();
+        base = Url::parse(args[0].at("baseURL").get<std::string>()).value();
     } else if (args.size() > 1 && args[1].is_string()) {
         base = Url::parse(args[1].get<std::string>()).value();
     }
@@ -170,7 +170,7 @@ std::string default_expected(const json& entry, std::string_view component) {
 
 std::optional<std::string> check_groups(const json& expected, const UrlPatternComponentResult& actual) {
     std::map<std::string, std::optional<std::string>> want;
-    for (const auto& [key, value] : expected["groups"].items()) {
+    for (const auto& [key, value] : expected.at("groups").items()) {
         want[key] = value.is_null() ? std::nullopt : std::optional<std::string>(value.get<std::string>());
     }
     std::map<std::string, std::optional<std::string>> got(actual.groups.begin(), actual.groups.end());
@@ -179,17 +179,20 @@ std::optional<std::string> check_groups(const json& expected, const UrlPatternCo
         for (const auto& [key, value] : actual.groups) {
             text += key + ": " + (value ? "\"" + *value + "\"" : "undefined") + ", ";
         }
-        return text + "} expected " + expected["groups"].dump();
+        return text + "} expected " + expected.at("groups").dump();
     }
-    if (expected["input"].get<std::string>() != actual.input) {
-        return "input: expected " + expected["input"].dump() + " got \"" + actual.input + "\"";
+    if (expected.at("input").get<std::string>() != actual.input) {
+        return "input: expected " + expected.at("input").dump() + " got \"" + actual.input + "\"";
     }
     return std::nullopt;
 }
 
 std::optional<std::string> run_case(const json& entry) {
-    const auto pattern = construct(entry["pattern"]);
-    if (entry["expected_obj"] == "error") {
+    const auto pattern = construct(entry.at("pattern"));
+    // Most cases carry no "expected_obj"; a const object must not be read
+    // with operator[] at a key it lacks.
+    const json expected_obj = entry.value("expected_obj", json::object());
+    if (expected_obj == "error") {
         if (pattern) {
             return "expected construction to fail";
         }
@@ -198,9 +201,8 @@ std::optional<std::string> run_case(const json& entry) {
     if (!pattern) {
         return "construction failed: " + pattern.error();
     }
-    const json expected_obj = entry.value("expected_obj", json::object());
     for (const char* component : kComponents) {
-        const std::string expected = expected_obj.contains(component) ? expected_obj[component].get<std::string>()
+        const std::string expected = expected_obj.contains(component) ? expected_obj.at(component).get<std::string>()
                                                                       : default_expected(entry, component);
         if (pattern_field(*pattern, component) != expected) {
             return std::string("pattern ") + component + ": expected \"" + expected + "\" got \"" +
@@ -217,7 +219,7 @@ std::optional<std::string> run_case(const json& entry) {
     const std::optional<std::string> base =
         inputs.size() > 1 ? std::optional<std::string>(inputs[1].get<std::string>()) : std::nullopt;
     const auto matched = pattern->match(input, base);
-    const json& expected_match = entry["expected_match"];
+    const json& expected_match = entry.at("expected_match");
     if (expected_match == "error") {
         return matched ? std::optional<std::string>("expected test/exec to fail") : std::nullopt;
     }
@@ -238,7 +240,7 @@ std::optional<std::string> run_case(const json& entry) {
         return "expected a match";
     }
     const UrlPatternResult& result = **matched;
-    const json& expected_inputs = expected_match.contains("inputs") ? expected_match["inputs"] : inputs;
+    const json& expected_inputs = expected_match.contains("inputs") ? expected_match.at("inputs") : inputs;
     if (result.inputs.size() != expected_inputs.size()) {
         return "inputs size differs";
     }
@@ -258,7 +260,7 @@ std::optional<std::string> run_case(const json& entry) {
         }
     }
     for (const char* component : kComponents) {
-        json expected = expected_match.contains(component) ? expected_match[component] : json();
+        json expected = expected_match.contains(component) ? expected_match.at(component) : json();
         if (expected.is_null()) {
             expected = {{"input", ""}, {"groups", json::object()}};
             if (!has_empty_component(entry, component)) {
@@ -278,7 +280,7 @@ TEST(UrlPatternConformance, EveryUrlPatternTestDataCase) {
     int skipped = 0;
     int failed = 0;
     for (const json& entry : table) {
-        const std::string key = entry["pattern"].dump();
+        const std::string key = entry.at("pattern").dump();
         if (const auto skip = skip_list().find(key); skip != skip_list().end()) {
             ++skipped;
             continue;

@@ -104,5 +104,39 @@ TEST(UrlPattern, CanBeUsedFromSeveralThreadsAtOnce) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// A pattern whose expression backtracks exponentially: without a budget,
+// matching "x:" plus 28 "b" took seconds and every further "b" doubled it.
+// Out of budget, the match fails, whatever the input's length.
+TEST(UrlPattern, ExponentialBacktrackingEndsAsNoMatch) {
+    UrlPatternInit init;
+    init.pathname = ":a*'*";
+    const auto pattern = UrlPattern::create(init);
+    ASSERT_TRUE(pattern.has_value()) << pattern.error();
+    for (const std::size_t length : {40U, 200U}) {
+        UrlPatternInit input;
+        input.pathname = "x:" + std::string(length, 'b');
+        EXPECT_FALSE(pattern->test(input)) << length;
+        EXPECT_FALSE(pattern->exec(input).has_value()) << length;
+    }
+}
+
+// Creating a pattern matches its protocol against the special schemes; a
+// protocol of many wildcards made that take seconds (found by fuzzing). Only
+// finishing matters here, so the outcome is not checked.
+TEST(UrlPattern, CreationWithManyWildcardsEnds) {
+    const auto pattern = UrlPattern::create("http*********+***********************htt**tsh://;):/@/[/");
+    if (pattern) {
+        (void)pattern->test("https://app.example/");
+    }
+}
+
+// The budget leaves room for long URLs against ordinary patterns.
+TEST(UrlPattern, LongUrlsStillMatchOrdinaryPatterns) {
+    const auto pattern = UrlPattern::create("https://app.example/:section/*");
+    ASSERT_TRUE(pattern.has_value());
+    const std::string url = "https://app.example/s/" + std::string(200'000, 'p') + "?" + std::string(50'000, 'q');
+    EXPECT_TRUE(pattern->test(url));
+}
+
 }  // namespace
 }  // namespace zelvani::url
