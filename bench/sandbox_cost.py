@@ -17,9 +17,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import Shell, XServer, base_environment, remove_tree, wait_for  # noqa: E402
+from harness import Shell, XServer, base_environment, descendants, remove_tree, wait_for  # noqa: E402
 from services import REPORT_SCRIPT, WebServer  # noqa: E402
-from test_sandbox import process_tree  # noqa: E402
 
 APP = REPORT_SCRIPT + "<script>addEventListener('load', () => report('loaded'));</script>"
 
@@ -54,7 +53,7 @@ def one_run(binary, sandboxed, stand_in):
         server.next_report()
         app = time.monotonic() - start
         time.sleep(2)  # let the processes settle before counting their memory
-        pids = [shell.process.pid, *process_tree(shell.process.pid)]
+        pids = [shell.process.pid, *descendants(shell.process.pid)]
         memory = sum(proportional_set_kib(pid) for pid in pids) / 1024
         notice = "without a sandbox" in shell.error_output()
         if notice == sandboxed:

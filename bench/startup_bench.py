@@ -28,7 +28,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
-from harness import XServer, base_environment, remove_tree, retry_button_shown, terminate, wait_for  # noqa: E402
+from harness import XServer, base_environment, descendants, remove_tree, retry_button_shown, terminate, wait_for  # noqa: E402
 from services import SessionBus, WebServer  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -118,22 +118,7 @@ def read_file(path):
 # -- the process tree ------------------------------------------------------
 
 def process_tree(root_pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        children.setdefault(int(fields[1]), []).append(int(entry))
-    tree, pending = [], [root_pid]
-    while pending:
-        pid = pending.pop()
-        tree.append(pid)
-        pending.extend(children.get(pid, []))
-    return tree
+    return [root_pid, *descendants(root_pid)]
 
 
 def memory_kb(pids):

@@ -353,3 +353,30 @@ def wayland_environment(server):
         "WAYLAND_DEBUG": "client",
     })
     return env
+
+
+def descendants(root_pid):
+    """Every descendant of `root_pid` as pid -> (name, parent pid), read from
+    /proc; processes that end while it reads are left out."""
+    processes = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                text = stat.read()
+        except OSError:
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        parent = int(text[text.rindex(")") + 2:].split()[1])
+        processes[int(entry)] = (name, parent)
+    found, pending = set(), [root_pid]
+    children = {}
+    for pid, (_, parent) in processes.items():
+        children.setdefault(parent, []).append(pid)
+    while pending:
+        for child in children.get(pending.pop(), []):
+            if child not in found:
+                found.add(child)
+                pending.append(child)
+    return {pid: processes[pid] for pid in found}

@@ -6,7 +6,7 @@ import signal
 import threading
 import unittest
 
-from harness import AMBER, Shell, close_to, retry_button_shown, wait_for
+from harness import AMBER, Shell, close_to, descendants, retry_button_shown, wait_for
 from services import REPORT_SCRIPT, WebServer
 from shell_case import ShellTestCase
 
@@ -40,25 +40,7 @@ def status_text_pixels(pixel):
 
 def web_processes(pid):
     """The engine's web-content processes among the descendants of `pid`."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-            with open(f"/proc/{entry}/comm") as comm:
-                name = comm.read().strip()
-        except OSError:
-            continue
-        children.setdefault(int(fields[1]), []).append((int(entry), name))
-    found, queue = [], [pid]
-    while queue:
-        for child, name in children.get(queue.pop(), []):
-            queue.append(child)
-            if name.startswith("WebKitWebProces"):
-                found.append(child)
-    return found
+    return [child for child, (name, _) in descendants(pid).items() if name.startswith("WebKitWebProces")]
 
 
 def config_checks(server):

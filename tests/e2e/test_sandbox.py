@@ -5,7 +5,7 @@ import os
 import tempfile
 import unittest
 
-from harness import Shell, binary, close_to, wait_for
+from harness import Shell, binary, close_to, descendants, wait_for
 from services import STEP_RUNNER
 from shell_case import ShellTestCase
 
@@ -17,30 +17,6 @@ PAINTED_APP = "<style>html, body { background: #2b6cb0; }</style>" + STEP_RUNNER
 NO_NAMESPACES = ("bwrap: No permissions to creating new namespace, likely because the kernel "
                  "does not allow non-privileged user namespaces.")
 
-
-def process_tree(root_pid):
-    """Every descendant of `root_pid` as pid -> (name, parent pid)."""
-    processes = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                text = stat.read()
-        except OSError:
-            continue
-        name = text[text.index("(") + 1:text.rindex(")")]
-        parent = int(text[text.rindex(")") + 2:].split()[1])
-        processes[int(entry)] = (name, parent)
-    found = {root_pid}
-    grew = True
-    while grew:
-        grew = False
-        for pid, (_, parent) in processes.items():
-            if parent in found and pid not in found:
-                found.add(pid)
-                grew = True
-    return {pid: processes[pid] for pid in found - {root_pid} if pid in processes}
 
 
 def ancestors(tree, pid):
@@ -74,7 +50,7 @@ class SandboxTest(ShellTestCase):
         window = self.start_shell()
         self.check_the_road(window)
 
-        tree = process_tree(self.shell.process.pid)
+        tree = descendants(self.shell.process.pid)
         web = [pid for pid, (name, _) in tree.items() if name == "WebKitWebProces"]  # names stop at 15 characters
         self.assertTrue(web, tree)
         for pid in web:
@@ -106,7 +82,7 @@ class SandboxTest(ShellTestCase):
         self.assertEqual(self.shell.error_output(),
                          "Zelvani runs web content without a sandbox: /usr/bin/bwrap could not create it "
                          f"(exit status 1): {NO_NAMESPACES}\n")
-        self.assertNotIn("bwrap", [name for name, _ in process_tree(self.shell.process.pid).values()])
+        self.assertNotIn("bwrap", [name for name, _ in descendants(self.shell.process.pid).values()])
 
 
 if __name__ == "__main__":
