@@ -98,6 +98,11 @@ class NotificationTest(DesktopTestCase):
         self.assertEqual(self.server.run_step({"cmd": "enable_notifications"})["ok"], True)
 
 
+def instrumented_with_asan(pid):
+    with open(f"/proc/{pid}/maps") as maps:
+        return any("libasan" in line for line in maps)
+
+
 def resident_kib(pid):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
@@ -152,7 +157,11 @@ class HungNotificationServerTest(DesktopTestCase):
         # holds 32 (a few more only if the first calls' 25 s ran out
         # meanwhile), and the shell keeps nothing of the rest.
         self.assertLessEqual(figures[1000]["held by the server"], 64, figures)
-        self.assertLess(figures[1000]["rss KiB"] - figures[8]["rss KiB"], 32 * 1024, figures)
+        # Under AddressSanitizer freed memory waits in the allocator's
+        # quarantine (256 MiB by default), so resident memory then measures
+        # the sanitizer, not what the shell keeps; the plain build checks it.
+        if not instrumented_with_asan(pid):
+            self.assertLess(figures[1000]["rss KiB"] - figures[8]["rss KiB"], 32 * 1024, figures)
 
 
 class PrintTest(DesktopTestCase):
