@@ -11,8 +11,9 @@ packages=(
     nlohmann-json3-dev libbrotli-dev libicu-dev ca-certificates
     # unit tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
-    # fuzzing the parsers: clang and its libFuzzer (g++ has no fuzzing engine)
-    clang-16 libfuzzer-16-dev
+    # fuzzing the parsers: clang, its libFuzzer and its sanitizer and fuzzer
+    # runtimes (g++ has no fuzzing engine; clang only recommends the runtimes)
+    clang-16 libfuzzer-16-dev libclang-rt-16-dev
     # test certificates for the server check (tests/data/tls/regenerate.sh)
     openssl
     # end-to-end tests: a real X server, window queries, input, screenshots, a session bus
