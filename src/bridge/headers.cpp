@@ -1,38 +1,35 @@
 #include "bridge/headers.h"
 
 #include "bridge/limits.h"
+#include "support/ascii.h"
 
 #include <cstdint>
 
 namespace zelvani::bridge {
 
-namespace {
-
-char ascii_lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
-
-bool header_names_equal(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 std::optional<std::string_view> Headers::find(std::string_view name) const
 {
     for (const auto& [key, value] : m_entries) {
-        if (header_names_equal(key, name))
+        if (support::equals_ignoring_ascii_case(key, name))
             return value;
     }
     return std::nullopt;
+}
+
+bool is_http_token_char(char c)
+{
+    return support::is_ascii_alphanumeric(c) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool is_valid_header_name(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name) {
+        if (!is_http_token_char(c))
+            return false;
+    }
+    return true;
 }
 
 bool is_printable_header_value(std::string_view value)
@@ -52,7 +49,7 @@ std::optional<std::uint32_t> parse_decimal_u32(std::string_view text)
         return std::nullopt;
     std::uint64_t value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9')
+        if (!support::is_ascii_digit(c))
             return std::nullopt;
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
         if (value > UINT32_MAX)
@@ -70,7 +67,7 @@ std::string header_words(std::string_view name)
             out += ' ';
             first_word = false;
         } else {
-            out += first_word ? c : ascii_lower(c);
+            out += first_word ? c : support::ascii_lower(c);
         }
     }
     return out;

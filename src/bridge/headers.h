@@ -30,7 +30,13 @@ private:
     std::vector<Entry> m_entries;
 };
 
-bool header_names_equal(std::string_view a, std::string_view b);
+// A character of an RFC 9110 token: a header name, a media type or one of
+// its parameter names.
+bool is_http_token_char(char c);
+
+// A header name (a non-empty token) that the HTTP layer would accept; values
+// are checked by support::is_valid_header_value.
+bool is_valid_header_name(std::string_view name);
 
 // A header value as text: every byte visible ASCII, space or tab.
 bool is_printable_header_value(std::string_view value);

@@ -78,19 +78,6 @@ std::expected<void, std::string> read_options(const json& message, InvokeMessage
 
 } // namespace
 
-bool is_valid_header_name(std::string_view name)
-{
-    if (name.empty())
-        return false;
-    for (char c : name) {
-        const bool token = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-        if (!token)
-            return false;
-    }
-    return true;
-}
-
 std::expected<InvokeMessage, std::string> parse_invoke_message(std::string_view text)
 {
     if (text.size() > limits::max_body_bytes)

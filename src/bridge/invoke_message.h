@@ -26,8 +26,4 @@ struct InvokeMessage {
 // console gets; no callback can be run for a message that does not read.
 std::expected<InvokeMessage, std::string> parse_invoke_message(std::string_view text);
 
-// A header name (RFC 9110 token) that the HTTP layer would accept; values
-// are checked by support::is_valid_header_value.
-bool is_valid_header_name(std::string_view name);
-
 } // namespace zelvani::bridge

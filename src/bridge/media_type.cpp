@@ -1,15 +1,11 @@
 #include "bridge/media_type.h"
 
+#include "bridge/headers.h"
+#include "support/ascii.h"
+
 namespace zelvani::bridge {
 
 namespace {
-
-bool is_token_char(char c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 
@@ -34,7 +30,7 @@ public:
     std::string_view token()
     {
         const std::size_t begin = m_at;
-        while (!at_end() && is_token_char(peek()))
+        while (!at_end() && is_http_token_char(peek()))
             ++m_at;
         return m_text.substr(begin, m_at - begin);
     }
@@ -65,10 +61,8 @@ private:
 std::string lower(std::string_view text)
 {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out)
+        c = support::ascii_lower(c);
     return out;
 }
 

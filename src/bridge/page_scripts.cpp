@@ -4,6 +4,7 @@
 #include "bridge/names.h"
 #include "bridge/script_template.h"
 #include "bridge/scripts/page_script_sources.h"
+#include "support/ascii.h"
 
 #include <array>
 
@@ -23,10 +24,10 @@ static_assert(names::fetch_channel_data_command.starts_with("plugin:")
 // Identifiers pasted raw into scripts must be plain identifiers.
 constexpr bool is_identifier(std::string_view name)
 {
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+    if (name.empty() || support::is_ascii_digit(name[0]))
         return false;
     for (char c : name) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'))
+        if (!(support::is_ascii_alphanumeric(c) || c == '_' || c == '$'))
             return false;
     }
     return true;

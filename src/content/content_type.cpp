@@ -1,7 +1,8 @@
 #include "content/content_type.h"
 
+#include "support/ascii.h"
+
 #include <array>
-#include <cctype>
 
 namespace zelvani::content {
 
@@ -88,13 +89,7 @@ bool matches(std::string_view body, const Signature& signature)
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
 {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    }
-    return true;
+    return text.size() >= prefix.size() && support::equals_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
 }
 
 // Markup is told by its first tag, after an optional byte order mark and white space.

@@ -1,5 +1,7 @@
 #include "notification/bus_address.h"
 
+#include "support/ascii.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,8 +12,7 @@ namespace {
 
 bool is_unescaped(unsigned char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_'
-        || c == '/' || c == '.' || c == '*';
+    return support::is_ascii_alphanumeric(c) || c == '-' || c == '_' || c == '/' || c == '.' || c == '*';
 }
 
 std::optional<std::string> non_empty_variable(const char* name)

@@ -1,5 +1,7 @@
 #include "support/text.h"
 
+#include "support/ascii.h"
+
 #include <cstdint>
 
 namespace zelvani::support {
@@ -46,17 +48,6 @@ long sequence_length(std::string_view bytes, std::size_t at)
         upper = 0xbf;
     }
     return static_cast<long>(needed + 1);
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -107,17 +98,38 @@ std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at)
     return static_cast<std::size_t>(length > 0 ? length : -length);
 }
 
+char32_t decode_utf8(std::string_view bytes, std::size_t& at)
+{
+    const long length = sequence_length(bytes, at);
+    if (length < 0) {
+        at += static_cast<std::size_t>(-length);
+        return replacement_character;
+    }
+    const auto size = static_cast<std::size_t>(length);
+    // The lead byte keeps 7, 5, 4 or 3 bits for sequences of 1 to 4 bytes.
+    constexpr std::uint8_t lead_bits[] = { 0x7f, 0x1f, 0x0f, 0x07 };
+    char32_t code_point = static_cast<std::uint8_t>(bytes[at]) & lead_bits[size - 1];
+    for (std::size_t i = 1; i < size; ++i)
+        code_point = code_point << 6 | (static_cast<std::uint8_t>(bytes[at + i]) & 0x3fU);
+    at += size;
+    return code_point;
+}
+
 std::string percent_decode(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = hex_digit_value(text[i + 1]);
+            const int low = hex_digit_value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
         }
+        out += text[i];
     }
     return out;
 }

@@ -12,6 +12,12 @@ std::string utf8_lossy(std::string_view bytes);
 
 bool is_valid_utf8(std::string_view bytes);
 
+inline constexpr char32_t replacement_character = 0xfffd;
+
+// The character at `at`, moving `at` past it. An invalid sequence reads as
+// U+FFFD and is passed over as a whole, as utf8_lossy replaces it.
+char32_t decode_utf8(std::string_view bytes, std::size_t& at);
+
 // Bytes taken by the character at `at`: a well-formed sequence, or else the
 // maximal malformed run that a decoder replaces by one U+FFFD. Always at
 // least 1, so a loop over it always moves on.

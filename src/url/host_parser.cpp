@@ -2,6 +2,7 @@
 
 #include "ip_address.h"
 #include "percent_encoding.h"
+#include "support/text.h"
 
 namespace zelvani::url {
 namespace {
@@ -48,7 +49,8 @@ std::expected<std::string, ParseError> parse_host(std::string_view input, bool i
         return parse_opaque_host(input);
     }
     std::expected<std::string, ParseError> ascii_domain =
-        input.find('%') == std::string_view::npos ? domain_to_ascii(input) : domain_to_ascii(percent_decode(input));
+        input.find('%') == std::string_view::npos ? domain_to_ascii(input)
+                                                  : domain_to_ascii(support::percent_decode(input));
     if (!ascii_domain) {
         return ascii_domain;
     }

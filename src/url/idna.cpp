@@ -5,8 +5,8 @@
 #include <array>
 
 #include "host_parser.h"
+#include "support/ascii.h"
 #include "support/text.h"
-#include "percent_encoding.h"
 
 namespace zelvani::url {
 namespace {
@@ -73,7 +73,7 @@ std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain) 
     if (!needs_full_processing(domain)) {
         result.reserve(domain.size());
         for (char c : domain) {
-            result += ascii_lower(c);
+            result += support::ascii_lower(c);
         }
     } else {
         const UIDNA* idna = idna_instance();

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "percent_encoding.h"
+#include "support/ascii.h"
 
 namespace zelvani::url {
 namespace {
@@ -23,20 +23,11 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
     }
     std::uint64_t value = 0;
     for (char c : input) {
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (radix == 16 && c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (radix == 16 && c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else {
+        const int digit = support::hex_digit_value(c);
+        if (digit < 0 || static_cast<unsigned>(digit) >= radix) {
             return std::nullopt;
         }
-        if (digit >= radix) {
-            return std::nullopt;
-        }
-        value = value * radix + digit;
+        value = value * radix + static_cast<unsigned>(digit);
         if (value > 0xFFFFFFFFFFULL) {
             value = 0xFFFFFFFFFFULL;
         }
@@ -60,7 +51,7 @@ bool ends_in_a_number(std::string_view input) {
     }
     bool all_digits = true;
     for (char c : last) {
-        all_digits = all_digits && is_ascii_digit(c);
+        all_digits = all_digits && support::is_ascii_digit(c);
     }
     return all_digits || parse_ipv4_number(last).has_value();
 }
@@ -137,10 +128,8 @@ std::expected<Ipv6Address, ParseError> parse_ipv6(std::string_view input) {
         }
         unsigned value = 0;
         std::size_t length = 0;
-        while (length < 4 && is_ascii_hex_digit(at(p))) {
-            const int c = at(p);
-            const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-            value = value * 16 + static_cast<unsigned>(digit);
+        while (length < 4 && support::is_ascii_hex_digit(at(p))) {
+            value = value * 16 + static_cast<unsigned>(support::hex_digit_value(at(p)));
             ++p;
             ++length;
         }
@@ -162,10 +151,10 @@ std::expected<Ipv6Address, ParseError> parse_ipv6(std::string_view input) {
                         return fail;
                     }
                 }
-                if (!is_ascii_digit(at(p))) {
+                if (!support::is_ascii_digit(at(p))) {
                     return fail;
                 }
-                while (is_ascii_digit(at(p))) {
+                while (support::is_ascii_digit(at(p))) {
                     const int number = at(p) - '0';
                     if (ipv4_piece == -1) {
                         ipv4_piece = number;

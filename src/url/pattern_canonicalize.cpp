@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "percent_encoding.h"
+#include "support/ascii.h"
 #include "url_record.h"
 
 namespace zelvani::url {
@@ -65,10 +66,10 @@ std::expected<std::string, ParseError> canonicalize_ipv6_hostname(std::string_vi
     std::string result;
     result.reserve(value.size());
     for (char c : value) {
-        if (!is_ascii_hex_digit(c) && c != '[' && c != ']' && c != ':') {
+        if (!support::is_ascii_hex_digit(c) && c != '[' && c != ']' && c != ':') {
             return std::unexpected(kInvalidIpv6Pattern);
         }
-        result += ascii_lower(c);
+        result += support::ascii_lower(c);
     }
     return result;
 }

@@ -1,8 +1,8 @@
 #include "pattern_generate.h"
 
 #include "pattern_tokenizer.h"
-#include "percent_encoding.h"
-#include "utf8.h"
+#include "support/ascii.h"
+#include "support/text.h"
 
 namespace zelvani::url {
 namespace {
@@ -24,7 +24,7 @@ bool starts_with_name_code_point(std::string_view text) {
         return false;
     }
     std::size_t pos = 0;
-    return is_valid_name_code_point(decode_utf8(text, pos), false);
+    return is_valid_name_code_point(support::decode_utf8(text, pos), false);
 }
 
 }  // namespace
@@ -147,7 +147,7 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
             result += modifier_string(part.modifier);
             continue;
         }
-        const bool custom_name = !is_ascii_digit(part.name[0]);
+        const bool custom_name = !support::is_ascii_digit(part.name[0]);
         const bool prefix_is_option = part.prefix.size() == 1 && part.prefix[0] == options.prefix;
         bool needs_grouping = !part.suffix.empty() || (!part.prefix.empty() && !prefix_is_option);
         if (!needs_grouping && custom_name && part.type == PartType::segment_wildcard &&
@@ -157,7 +157,7 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
             if (next->type == PartType::fixed_text) {
                 needs_grouping = starts_with_name_code_point(next->value);
             } else {
-                needs_grouping = is_ascii_digit(next->name[0]);
+                needs_grouping = support::is_ascii_digit(next->name[0]);
             }
         }
         if (!needs_grouping && part.prefix.empty() && previous != nullptr && previous->type == PartType::fixed_text &&

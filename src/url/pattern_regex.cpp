@@ -11,6 +11,8 @@
 #include <unicode/regex.h>
 #include <unicode/utext.h>
 
+#include "support/ascii.h"
+
 namespace zelvani::url {
 namespace {
 
@@ -27,10 +29,10 @@ constexpr int32_t kMatchStepLimit = 100;
 // In Unicode mode ECMAScript rejects escapes with no defined meaning
 // ("\m"), which ICU would take as the literal character.
 bool is_valid_escape(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+    if (support::is_ascii_alpha(c)) {
         return std::string_view("bBcfknprstvxPS").find(c) != std::string_view::npos;
     }
-    if (c >= '0' && c <= '9') {
+    if (support::is_ascii_digit(c)) {
         return true;
     }
     return std::string_view("^$\\.*+?()[]{}|/-&!#%,:;<=>@`~").find(c) != std::string_view::npos;

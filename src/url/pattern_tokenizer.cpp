@@ -2,7 +2,7 @@
 
 #include <unicode/uchar.h>
 
-#include "utf8.h"
+#include "support/text.h"
 
 namespace zelvani::url {
 namespace {
@@ -16,7 +16,7 @@ public:
     std::expected<std::vector<Token>, ParseError> run();
 
 private:
-    void get_next_code_point() { m_code_point = decode_utf8(m_input, m_next_index); }
+    void get_next_code_point() { m_code_point = support::decode_utf8(m_input, m_next_index); }
     void seek_and_get_next_code_point(std::size_t index) {
         m_next_index = index;
         get_next_code_point();

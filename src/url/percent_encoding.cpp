@@ -43,19 +43,6 @@ constexpr std::array<std::uint8_t, 256> build_table() {
 constexpr std::array<std::uint8_t, 256> kEncodeTable = build_table();
 constexpr std::string_view kHexUpper = "0123456789ABCDEF";
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 }  // namespace
 
 bool in_encode_set(unsigned char byte, EncodeSet set) { return (kEncodeTable[byte] & bit(set)) != 0; }
@@ -75,29 +62,5 @@ void append_percent_encoded(std::string& out, std::string_view input, EncodeSet 
         append_percent_encoded(out, static_cast<unsigned char>(c), set);
     }
 }
-
-std::string percent_decode(std::string_view input) {
-    std::string out;
-    out.reserve(input.size());
-    for (std::size_t i = 0; i < input.size(); ++i) {
-        if (input[i] == '%' && i + 2 < input.size()) {
-            const int hi = hex_value(input[i + 1]);
-            const int lo = hex_value(input[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += input[i];
-    }
-    return out;
-}
-
-bool is_ascii_hex_digit(int c) { return c >= 0 && c < 0x80 && hex_value(static_cast<char>(c)) >= 0; }
-bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_alphanumeric(int c) { return is_ascii_digit(c) || is_ascii_alpha(c); }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace zelvani::url

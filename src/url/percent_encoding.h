@@ -25,13 +25,4 @@ bool in_encode_set(unsigned char byte, EncodeSet set);
 void append_percent_encoded(std::string& out, unsigned char byte, EncodeSet set);
 void append_percent_encoded(std::string& out, std::string_view input, EncodeSet set);
 
-// Decodes %XX sequences; malformed ones are kept as they are.
-std::string percent_decode(std::string_view input);
-
-bool is_ascii_hex_digit(int c);
-bool is_ascii_digit(int c);
-bool is_ascii_alpha(int c);
-bool is_ascii_alphanumeric(int c);
-char ascii_lower(char c);
-
 }  // namespace zelvani::url

@@ -10,6 +10,7 @@
 #include "host_parser.h"
 #include "parser_text.h"
 #include "percent_encoding.h"
+#include "support/ascii.h"
 #include "url.h"
 #include "url_record.h"
 
@@ -159,8 +160,8 @@ std::expected<void, ParseError> Parser::run() {
 }
 
 Parser::Step Parser::scheme_start(int c) {
-    if (is_ascii_alpha(c)) {
-        m_buffer += ascii_lower(static_cast<char>(c));
+    if (support::is_ascii_alpha(c)) {
+        m_buffer += support::ascii_lower(static_cast<char>(c));
         m_state = ParserState::scheme;
     } else if (!m_override) {
         m_state = ParserState::no_scheme;
@@ -172,8 +173,8 @@ Parser::Step Parser::scheme_start(int c) {
 }
 
 Parser::Step Parser::scheme(int c) {
-    if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
-        m_buffer += ascii_lower(static_cast<char>(c));
+    if (support::is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
+        m_buffer += support::ascii_lower(static_cast<char>(c));
         return std::nullopt;
     }
     if (c == ':') {
@@ -355,7 +356,7 @@ Parser::Step Parser::host(int c) {
 }
 
 Parser::Step Parser::port(int c) {
-    if (is_ascii_digit(c)) {
+    if (support::is_ascii_digit(c)) {
         m_buffer += static_cast<char>(c);
     } else if (ends_authority(c) || m_override) {
         if (!m_buffer.empty()) {

@@ -1,5 +1,6 @@
 #include "bridge/names.h"
 #include "bridge/scheme_request.h"
+#include "support/ascii.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ SchemeRequest with_header(std::string_view name, std::optional<std::string> valu
     SchemeRequest request = good_request();
     std::vector<Headers::Entry> entries;
     for (const auto& entry : request.headers.entries()) {
-        if (!header_names_equal(entry.first, name))
+        if (!zelvani::support::equals_ignoring_ascii_case(entry.first, name))
             entries.push_back(entry);
     }
     if (value)

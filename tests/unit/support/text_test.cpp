@@ -1,5 +1,7 @@
 #include "support/text.h"
 
+#include "support/ascii.h"
+
 #include <gtest/gtest.h>
 
 using namespace zelvani::support;
@@ -29,12 +31,92 @@ TEST(Text, Utf8LossyReplacesEachMaximalInvalidSubpart)
     }
 }
 
+TEST(Text, DecodeUtf8ReadsCodePointsAndSkipsWhatUtf8LossyReplaces)
+{
+    struct Case {
+        std::string_view in;
+        std::vector<char32_t> want;
+    };
+    const Case cases[] = {
+        { "a\x7f", { U'a', 0x7f } },
+        { "\xc2\x80\xdf\xbf", { 0x80, 0x7ff } },
+        { "\xe0\xa0\x80\xef\xbf\xbf", { 0x800, 0xffff } },
+        { "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", { 0x10000, 0x10ffff } },
+        { "\xe2\x82" "b", { replacement_character, U'b' } },
+        { "\xed\xa0\x80", { replacement_character, replacement_character, replacement_character } },
+        { "\xc0\xaf", { replacement_character, replacement_character } },
+        { "\xf0\x9f\x98", { replacement_character } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.in));
+        std::vector<char32_t> got;
+        std::size_t lossy_replacements = 0;
+        for (std::size_t at = 0; at < c.in.size();) {
+            const std::size_t before = at;
+            got.push_back(decode_utf8(c.in, at));
+            EXPECT_EQ(at - before, utf8_sequence_length(c.in, before));
+            lossy_replacements += got.back() == replacement_character;
+        }
+        EXPECT_EQ(got, c.want);
+        std::size_t replaced = 0;
+        for (std::string_view rest = utf8_lossy(c.in); rest.find("\xef\xbf\xbd") != std::string_view::npos; ++replaced)
+            rest.remove_prefix(rest.find("\xef\xbf\xbd") + 3);
+        EXPECT_EQ(lossy_replacements, replaced);
+    }
+}
+
 TEST(Text, PercentDecode)
 {
-    EXPECT_EQ(percent_decode("start%2Ejs"), "start.js");
-    EXPECT_EQ(percent_decode("%2e%2E"), "..");
-    EXPECT_EQ(percent_decode("100%"), "100%");
-    EXPECT_EQ(percent_decode("%4"), "%4");
-    EXPECT_EQ(percent_decode("%zz%41"), "%zzA");
-    EXPECT_EQ(percent_decode("%00"), "\0"sv);
+    struct Case {
+        std::string_view in;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        { "start%2Ejs", "start.js" },
+        { "%2e%2E", ".." },     // either case, and an escape at the very end
+        { "100%", "100%" },
+        { "%4", "%4" },
+        { "%%41", "%A" },
+        { "%zz%41", "%zzA" },
+        { "%4g%g4", "%4g%g4" }, // both digits must be hex
+        { "%00", "\0"sv },
+        { "%ff%C3%BC", "\xff\xc3\xbc" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(percent_decode(c.in), c.want) << c.in;
+}
+
+TEST(Ascii, ClassesAndCaseFolding)
+{
+    struct Case {
+        int c;
+        bool digit;
+        bool alpha;
+        int hex;
+    };
+    // The neighbours of every range, the end of input and a high byte read as a negative char.
+    const Case cases[] = {
+        { '/', false, false, -1 }, { '0', true, false, 0 },   { '9', true, false, 9 },    { ':', false, false, -1 },
+        { '@', false, false, -1 }, { 'A', false, true, 10 },  { 'F', false, true, 15 },   { 'G', false, true, -1 },
+        { 'Z', false, true, -1 },  { '[', false, false, -1 }, { '`', false, false, -1 },  { 'a', false, true, 10 },
+        { 'f', false, true, 15 },  { 'g', false, true, -1 },  { 'z', false, true, -1 },   { '{', false, false, -1 },
+        { -1, false, false, -1 },  { static_cast<char>(0xb0), false, false, -1 },         { 0xb0, false, false, -1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.c);
+        EXPECT_EQ(is_ascii_digit(c.c), c.digit);
+        EXPECT_EQ(is_ascii_alpha(c.c), c.alpha);
+        EXPECT_EQ(is_ascii_alphanumeric(c.c), c.digit || c.alpha);
+        EXPECT_EQ(hex_digit_value(c.c), c.hex);
+        EXPECT_EQ(is_ascii_hex_digit(c.c), c.hex >= 0);
+    }
+    EXPECT_EQ(ascii_lower('A'), 'a');
+    EXPECT_EQ(ascii_lower('Z'), 'z');
+    EXPECT_EQ(ascii_lower('@'), '@');
+    EXPECT_EQ(ascii_lower('['), '[');
+    EXPECT_EQ(ascii_lower(static_cast<char>(0xc9)), static_cast<char>(0xc9)); // no Latin-1 folding
+    EXPECT_TRUE(equals_ignoring_ascii_case("Content-TYPE", "content-type"));
+    EXPECT_FALSE(equals_ignoring_ascii_case("content-type", "content-typ"));
+    EXPECT_FALSE(equals_ignoring_ascii_case("\xc9", "\xe9"));
+    EXPECT_FALSE(equals_ignoring_ascii_case("@", "`")); // 0x40 and 0x60 differ by the case bit only
 }
