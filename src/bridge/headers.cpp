@@ -32,15 +32,6 @@ bool is_valid_header_name(std::string_view name)
     return true;
 }
 
-bool is_printable_header_value(std::string_view value)
-{
-    for (char c : value) {
-        if (!((c >= 0x20 && c <= 0x7e) || c == '\t'))
-            return false;
-    }
-    return true;
-}
-
 std::optional<std::uint32_t> parse_decimal_u32(std::string_view text)
 {
     if (text.starts_with('+'))

@@ -38,9 +38,6 @@ bool is_http_token_char(char c);
 // are checked by support::is_valid_header_value.
 bool is_valid_header_name(std::string_view name);
 
-// A header value as text: every byte visible ASCII, space or tab.
-bool is_printable_header_value(std::string_view value);
-
 // A decimal unsigned 32-bit number with an optional leading "+", as the
 // callback and error headers carry them; nothing else (no "-", no spaces).
 std::optional<std::uint32_t> parse_decimal_u32(std::string_view text);

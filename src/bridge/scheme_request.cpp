@@ -24,11 +24,19 @@ void add_cors_headers(SchemeAnswer& answer)
 
 using Fault = std::string;
 
+// A request header this shell reads as text. A valid value may also carry
+// obs-text bytes, but those have no agreed character set, so such a value is
+// refused rather than guessed at.
+bool is_text_header_value(std::string_view value)
+{
+    return support::is_valid_header_value(value) && support::is_ascii(value);
+}
+
 std::expected<std::string, Fault> media_type_of(const Headers& headers)
 {
     const auto value = headers.find(content_type_header);
     // A type that cannot be read as text says nothing; treat it like no type.
-    if (!value || !is_printable_header_value(*value))
+    if (!value || !is_text_header_value(*value))
         return std::string(octet_stream);
     auto media_type = parse_media_type(*value);
     if (!media_type)
@@ -41,7 +49,7 @@ std::expected<std::string_view, Fault> text_header(const Headers& headers, std::
     const auto value = headers.find(name);
     if (!value)
         return std::unexpected("missing " + std::string(name) + " header");
-    if (!is_printable_header_value(*value))
+    if (!is_text_header_value(*value))
         return std::unexpected(header_words(name) + " header value must be a string");
     return *value;
 }
@@ -51,7 +59,7 @@ std::expected<url::Url, Fault> origin_of(const Headers& headers)
     const auto value = headers.find("Origin");
     if (!value)
         return std::unexpected("missing Origin header");
-    if (!is_printable_header_value(*value))
+    if (!is_text_header_value(*value))
         return std::unexpected("Origin header value must be a string");
     auto parsed = url::Url::parse(*value);
     if (!parsed)

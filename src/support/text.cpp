@@ -92,6 +92,15 @@ bool is_valid_header_value(std::string_view value)
     return true;
 }
 
+bool is_ascii(std::string_view bytes)
+{
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) > 0x7f)
+            return false;
+    }
+    return true;
+}
+
 std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at)
 {
     const long length = sequence_length(bytes, at);

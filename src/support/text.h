@@ -23,9 +23,15 @@ char32_t decode_utf8(std::string_view bytes, std::size_t& at);
 // least 1, so a loop over it always moves on.
 std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at);
 
-// A value an HTTP header may carry: no line breaks or other control
-// characters (tab aside), so it can never split into a second header.
+// A header field value as HTTP (RFC 9110) defines it: visible ASCII, space,
+// tab and obs-text (bytes 0x80 to 0xff), and no other control character, so
+// it can never split into a second header or be cut short at a NUL. Every
+// header value the shell passes on is held to this one rule: any HTTP peer
+// must take such a value, and the web engine refuses only a subset of the
+// rest (line breaks). A value read as text must also be ASCII (is_ascii).
 bool is_valid_header_value(std::string_view value);
+
+bool is_ascii(std::string_view bytes);
 
 // Decodes "%XX" escapes into bytes; a "%" not followed by two hex digits stays as it is.
 std::string percent_decode(std::string_view text);

@@ -86,6 +86,33 @@ TEST(Text, PercentDecode)
         EXPECT_EQ(percent_decode(c.in), c.want) << c.in;
 }
 
+TEST(Text, HeaderValuesFollowTheHttpFieldValueRule)
+{
+    struct Case {
+        std::string_view value;
+        bool valid;
+        bool ascii;
+    };
+    const Case cases[] = {
+        { "", true, true },
+        { "default-src 'self'; script-src 'sha256-x'", true, true },
+        { " \tpadded\t ", true, true },
+        { "~!\"#", true, true },
+        { "caf\xc3\xa9 \x80\xff", true, false }, // obs-text
+        { "a\r\nInjected: 1", false, true },
+        { "a\nb", false, true },
+        { "a\0b"sv, false, true },
+        { "\x01", false, true },
+        { "\x1f", false, true },
+        { "del\x7f", false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.value));
+        EXPECT_EQ(is_valid_header_value(c.value), c.valid);
+        EXPECT_EQ(is_ascii(c.value), c.ascii);
+    }
+}
+
 TEST(Ascii, ClassesAndCaseFolding)
 {
     struct Case {
