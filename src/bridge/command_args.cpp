@@ -30,9 +30,9 @@ std::string invalid_type(const json& value, std::string_view expected)
 
 } // namespace
 
-std::string CommandArgs::invalid(std::string_view key, std::string_view reason) const
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason)
 {
-    return "invalid args " + backquoted(key) + " for command " + backquoted(m_command) + ": " + std::string(reason);
+    return "invalid args " + backquoted(key) + " for command " + backquoted(command) + ": " + std::string(reason);
 }
 
 std::expected<const json*, std::string> CommandArgs::lookup(std::string_view key, bool required) const
@@ -45,7 +45,8 @@ std::expected<const json*, std::string> CommandArgs::lookup(std::string_view key
     if (found == body->end()) {
         if (!required)
             return nullptr;
-        return std::unexpected(invalid(key, "command " + m_command + " missing required key " + std::string(key)));
+        return std::unexpected(
+            invalid_args(m_command, key, "command " + m_command + " missing required key " + std::string(key)));
     }
     return &*found;
 }
@@ -56,7 +57,7 @@ std::expected<json, std::string> CommandArgs::value(std::string_view key) const
     if (!found)
         return std::unexpected(found.error());
     if (too_deep(**found))
-        return std::unexpected(invalid(key, nesting_text(limits::max_payload_nesting)));
+        return std::unexpected(invalid_args(m_command, key, nesting_text(limits::max_payload_nesting)));
     return **found;
 }
 
@@ -66,7 +67,7 @@ std::expected<std::string, std::string> CommandArgs::string(std::string_view key
     if (!found)
         return std::unexpected(found.error());
     if (!(*found)->is_string())
-        return std::unexpected(invalid(key, invalid_type(**found, "a string")));
+        return std::unexpected(invalid_args(m_command, key, invalid_type(**found, "a string")));
     return (*found)->get<std::string>();
 }
 
@@ -76,7 +77,7 @@ std::expected<bool, std::string> CommandArgs::boolean(std::string_view key) cons
     if (!found)
         return std::unexpected(found.error());
     if (!(*found)->is_boolean())
-        return std::unexpected(invalid(key, invalid_type(**found, "a boolean")));
+        return std::unexpected(invalid_args(m_command, key, invalid_type(**found, "a boolean")));
     return (*found)->get<bool>();
 }
 
@@ -87,7 +88,7 @@ std::expected<std::uint32_t, std::string> CommandArgs::u32(std::string_view key)
         return std::unexpected(found.error());
     const json& value = **found;
     if (!is_u32(value))
-        return std::unexpected(invalid(key, invalid_type(value, "an unsigned 32-bit integer")));
+        return std::unexpected(invalid_args(m_command, key, invalid_type(value, "an unsigned 32-bit integer")));
     return static_cast<std::uint32_t>(value.get<std::uint64_t>());
 }
 
@@ -99,7 +100,7 @@ std::expected<std::optional<std::string>, std::string> CommandArgs::optional_str
     if (!*found || (*found)->is_null())
         return std::optional<std::string>();
     if (!(*found)->is_string())
-        return std::unexpected(invalid(key, invalid_type(**found, "a string")));
+        return std::unexpected(invalid_args(m_command, key, invalid_type(**found, "a string")));
     return std::optional<std::string>((*found)->get<std::string>());
 }
 

@@ -31,11 +31,15 @@ public:
 private:
     // The value under `key`, or the error text for a raw body or a missing key.
     std::expected<const nlohmann::json*, std::string> lookup(std::string_view key, bool required) const;
-    std::string invalid(std::string_view key, std::string_view reason) const;
 
     std::string m_command;
     const InvokeBody& m_body;
 };
+
+// The refusal of an argument that does not read as its command needs:
+// "invalid args `key` for command `command`: reason". Every command uses it,
+// including for argument shapes the readers above do not cover.
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason);
 
 // "__CHANNEL__:<id>" read as the id; the error names the value and the form.
 std::expected<std::uint32_t, std::string> parse_channel_argument(std::string_view value);

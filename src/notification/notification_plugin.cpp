@@ -20,13 +20,6 @@ std::int32_t random_record_id()
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
 }
 
-// For arguments whose shape the bridge's readers do not cover; the same form
-// as their texts.
-std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason)
-{
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
-}
-
 bool is_int32(const Json& value)
 {
     if (value.is_number_unsigned())
@@ -121,7 +114,7 @@ NotificationPlugin::Reply NotificationPlugin::notify_command(const bridge::Comma
         return std::unexpected(options.error());
     auto record = record_from_json(*options, random_record_id());
     if (!record)
-        return std::unexpected(invalid_args("notify", "options", record.error()));
+        return std::unexpected(bridge::invalid_args("notify", "options", record.error()));
     if (auto shown = show(*record); !shown)
         return std::unexpected(shown.error());
     return Json(nullptr);
@@ -144,7 +137,7 @@ NotificationPlugin::Reply NotificationPlugin::register_action_types_command(cons
     if (!types)
         return std::unexpected(types.error());
     const auto shape_error = [] {
-        return std::unexpected(invalid_args("register_action_types", "types",
+        return std::unexpected(bridge::invalid_args("register_action_types", "types",
                                              "expected a list of action types, each an object with a string \"id\" "
                                              "and a list of objects \"actions\""));
     };
@@ -175,7 +168,7 @@ NotificationPlugin::Reply NotificationPlugin::remove_active_command(const bridge
     if (!notifications)
         return std::unexpected(notifications.error());
     const auto shape_error = [] {
-        return std::unexpected(invalid_args("remove_active", "notifications",
+        return std::unexpected(bridge::invalid_args("remove_active", "notifications",
                                              "expected a list of objects with a 32-bit integer \"id\""));
     };
     if (!notifications->is_array())

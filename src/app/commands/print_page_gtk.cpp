@@ -1,5 +1,6 @@
 #include "app/commands/commands.h"
 #include "app/print_gtk.h"
+#include "bridge/command_args.h"
 #include "support/run_on_main.h"
 
 namespace zelvani::app {
@@ -12,8 +13,8 @@ void add_print_page_command(Application& application)
                 // Only a window's own web view can be printed from here.
                 const auto window = application.windows().find(window_label);
                 if (!window || window->webview_label != webview_label) {
-                    resolver.reject("invalid args `webview` for command `print_page`: current webview is not a "
-                                    "window's webview");
+                    resolver.reject(bridge::invalid_args("print_page", "webview",
+                                                         "current webview is not a window's webview"));
                     return;
                 }
                 // The page printed is the one on screen when the main thread
