@@ -1,5 +1,7 @@
 #include "config/builtin_capabilities.h"
 
+#include "config/window_settings.h"
+
 #include <string>
 
 namespace zelvani::config {
@@ -11,7 +13,7 @@ Capability static_capability()
         .description = "Lets the local start page ask the shell to connect to the server.",
         .local = true,
         .remote_urls = {},
-        .windows = {"main"},
+        .windows = {std::string(MainWindowSettings::label)},
         .webviews = {},
         .permissions = {"allow-connect"},
     };
@@ -50,7 +52,7 @@ Capability server_capability(std::string_view server_origin)
         // "/*" after an origin covers every path, query and fragment of that
         // origin and nothing of another scheme, host or port.
         .remote_urls = {origin_pattern(server_origin) + "/*"},
-        .windows = {"main"},
+        .windows = {std::string(MainWindowSettings::label)},
         .webviews = {},
         .permissions = {"allow-enable-notifications", "allow-notify", "allow-print-page"},
     };

@@ -1,6 +1,7 @@
 #include "app/allowed.h"
 #include "app/commands/commands.h"
 #include "config/builtin_capabilities.h"
+#include "config/window_settings.h"
 #include "connect/connect.h"
 #include "connect/server_base.h"
 #include "connect/server_check.h"
@@ -18,10 +19,10 @@ namespace {
 // happens, as with any navigation of a closed window).
 std::expected<void, std::string> navigate_main(Application& application, const url::Url& address)
 {
-    if (!application.windows().find("main"))
+    if (!application.windows().find(config::MainWindowSettings::label))
         return std::unexpected(std::string(connect::no_window_text));
     const bool posted = support::run_on_main([&application, href = std::string(address.href())] {
-        if (auto window = application.windows().find("main"))
+        if (auto window = application.windows().find(config::MainWindowSettings::label))
             webkit_web_view_load_uri(window->webview, href.c_str());
     });
     if (!posted)
