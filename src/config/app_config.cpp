@@ -8,12 +8,16 @@
 #ifndef ZELVANI_DEFAULT_SERVER
 #error "ZELVANI_DEFAULT_SERVER must be set by the build"
 #endif
+// The project's version, written once in the top-level CMakeLists.txt.
+#ifndef ZELVANI_VERSION
+#error "ZELVANI_VERSION must be set by the build"
+#endif
 
 namespace zelvani::config {
 
 namespace {
 
-constexpr std::string_view version_text = "0.1.2";
+constexpr std::string_view version_text = ZELVANI_VERSION;
 
 constexpr std::string_view content_security_policy =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
@@ -23,7 +27,7 @@ SemanticVersion package_version()
 {
     auto parsed = parse_semantic_version(version_text);
     if (!parsed) {
-        // The text is a constant of this file; a failure is a build mistake.
+        // The text is fixed by the build; a failure is a build mistake.
         std::fprintf(stderr, "built-in version %s: %s\n", version_text.data(), parsed.error().c_str());
         std::abort();
     }

@@ -9,11 +9,12 @@ TEST(AppConfig, IdentityAndPackageInformation)
     const auto config = build_app_config();
     EXPECT_EQ(config.product_name, "Zelvani");
     EXPECT_EQ(config.executable_name, "zelvani");
-    EXPECT_EQ(config.version, "0.1.2");
+    // The one version of the project, as the build passes it on.
+    EXPECT_EQ(config.version, ZELVANI_VERSION);
     EXPECT_EQ(config.identifier, "com.holtvenster.zelvani");
     EXPECT_EQ(config.package.name, "Zelvani");
     EXPECT_EQ(config.package.package_name, "zelvani-app");
-    EXPECT_EQ(config.package.version, (zelvani::config::SemanticVersion { 0, 1, 2, {}, {} }));
+    EXPECT_EQ(zelvani::config::parse_semantic_version(config.version), config.package.version);
     EXPECT_EQ(config.package.description.size(), 118u);
     EXPECT_TRUE(config.windows.empty());
 }
