@@ -34,6 +34,7 @@ addEventListener("click", event => {
 
 void on_click_reported(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
 {
+    support::assert_main_thread();
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value))
         return;

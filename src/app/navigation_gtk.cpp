@@ -97,6 +97,7 @@ gboolean decide_response(NavigationHook& hook, WebKitResponsePolicyDecision* dec
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
 {
+    support::assert_main_thread();
     auto& hook = *static_cast<NavigationHook*>(data);
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
@@ -132,6 +133,7 @@ LoadErrorKind classify(const GError* error)
 // quietly), which is what makes a failure proof of a main-frame navigation.
 gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer data)
 {
+    support::assert_main_thread();
     auto& hook = *static_cast<NavigationHook*>(data);
     const auto failing = url::Url::parse(failing_uri ? failing_uri : "");
     if (!failing || !error)

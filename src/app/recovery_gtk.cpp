@@ -11,12 +11,14 @@ namespace {
 
 void on_web_process_terminated(WebKitWebView* webview, WebKitWebProcessTerminationReason, gpointer data)
 {
+    support::assert_main_thread();
     auto& recovery = *static_cast<CrashRecovery*>(data);
     show_retry_page(webview, RetryReason::Crashed, recovery.on_crash());
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
+    support::assert_main_thread();
     if (event == WEBKIT_LOAD_FINISHED)
         static_cast<CrashRecovery*>(data)->on_page_loaded();
 }

@@ -42,6 +42,7 @@ struct Setup {
 
 void on_main_window_destroyed(GtkWidget*, gpointer data)
 {
+    support::assert_main_thread();
     auto& application = *static_cast<Application*>(data);
     application.windows().remove(MainWindowSettings::label);
     // Closing the only window ends the program.

@@ -56,6 +56,7 @@ Headers read_headers(WebKitURISchemeRequest* request)
 
 void on_ipc_request(WebKitURISchemeRequest* request, gpointer data)
 {
+    support::assert_main_thread();
     auto& context = *static_cast<SchemeContext*>(data);
     WebKitWebView* webview = webkit_uri_scheme_request_get_web_view(request);
     const std::optional<CallSite> site = webview ? context.lookup(webview) : std::nullopt;
@@ -104,6 +105,7 @@ struct MessageContext {
 
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
 {
+    support::assert_main_thread();
     auto& context = *static_cast<MessageContext*>(data);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     auto webview = context.webview->lock();

@@ -18,6 +18,7 @@ struct SchemeHandler {
 
 void on_local_request(WebKitURISchemeRequest* request, gpointer user_data)
 {
+    support::assert_main_thread();
     const auto& handler = *static_cast<const SchemeHandler*>(user_data);
     const LocalContentSource source { handler.table, handler.policy, [] { return support::random_u64(); } };
     Response answer = handle_local_request(source, webkit_uri_scheme_request_get_uri(request));
