@@ -99,6 +99,7 @@ TEST(Text, HeaderValuesFollowTheHttpFieldValueRule)
         { " \tpadded\t ", true, true },
         { "~!\"#", true, true },
         { "caf\xc3\xa9 \x80\xff", true, false }, // obs-text
+        { "\x80", true, false },
         { "a\r\nInjected: 1", false, true },
         { "a\nb", false, true },
         { "a\0b"sv, false, true },
