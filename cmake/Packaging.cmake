@@ -35,13 +35,17 @@ install(FILES ${PROJECT_SOURCE_DIR}/icons/zelvani.svg
 
 # The manual page and the Debian changelog are installed compressed, as
 # Debian expects; -n keeps the name and time out, so builds are reproducible.
+# The manual page takes its version from the project's one declaration.
 find_program(ZELVANI_GZIP gzip REQUIRED)
+configure_file(${zelvani_data}/zelvani.1.in ${PROJECT_BINARY_DIR}/data/zelvani.1 @ONLY)
+set(doc_source_zelvani.1 ${PROJECT_BINARY_DIR}/data/zelvani.1)
+set(doc_source_changelog ${zelvani_data}/changelog)
 foreach(doc IN ITEMS zelvani.1 changelog)
     add_custom_command(
         OUTPUT ${PROJECT_BINARY_DIR}/data/${doc}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/data
-        COMMAND ${ZELVANI_GZIP} -9nc ${zelvani_data}/${doc} > ${PROJECT_BINARY_DIR}/data/${doc}.gz
-        DEPENDS ${zelvani_data}/${doc}
+        COMMAND ${ZELVANI_GZIP} -9nc ${doc_source_${doc}} > ${PROJECT_BINARY_DIR}/data/${doc}.gz
+        DEPENDS ${doc_source_${doc}}
         COMMENT "Compressing ${doc}"
         VERBATIM)
 endforeach()
