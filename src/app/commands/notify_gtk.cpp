@@ -2,7 +2,7 @@
 #include "app/window_state_gtk.h"
 #include "bridge/command_args.h"
 #include "notification/notify_request.h"
-#include "support/run_on_main.h"
+#include "support/run_on_main_glib.h"
 
 namespace zelvani::app {
 
