@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Zelvani with AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-asan/ and runs, under them, the unit tests (those that start servers
-# and buses among them) and the road from the start page through the web app
+# build-asan/ and runs, under them, the unit and integration tests (the latter
+# start servers, buses, node and the build tools) and the road from the start page through the web app
 # and every command in the real window. The shell is instrumented; the web
 # engine's own processes are not. Every report goes to a file, and any report
 # fails the run, whatever the tests themselves said.
@@ -19,7 +19,7 @@ export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:check_initialization_
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1"
 
 status=0
-ctest --test-dir "$build" --output-on-failure --timeout 900 -j2 -L unit || status=$?
+ctest --test-dir "$build" --output-on-failure --timeout 900 -j2 -L '^(unit|integration)$' || status=$?
 ctest --test-dir "$build" --output-on-failure --timeout 900 -R '^e2e_desktop$' || status=$?
 
 if compgen -G "$reports/*" >/dev/null; then

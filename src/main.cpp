@@ -2,6 +2,7 @@
 // application to the toolkit until window `main` is closed.
 
 #include "app/application.h"
+#include "app/platform_glib.h"
 #include "app/run_gtk.h"
 #include "config/app_config.h"
 
@@ -64,7 +65,7 @@ int main()
         // The application outlives the event loop on purpose: tasks still in
         // flight (a server check waiting on a slow network) may hold on to it,
         // and the process ends here without unwinding under their feet.
-        auto application = zelvani::app::Application::create(*config);
+        auto application = zelvani::app::Application::create(*config, zelvani::app::desktop_platform());
         if (!application) {
             std::fprintf(stderr, "error while running Zelvani: %s\n", application.error().c_str());
             return zelvani::app::exit_fatal;

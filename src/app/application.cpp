@@ -1,15 +1,15 @@
 #include "app/application.h"
 
-#include "app/allowed.h"
+#include "connect/allowed.h"
 #include "app/plugins.h"
-#include "notification/desktop_bus_gio.h"
 #include "notification/executable_name.h"
 
 namespace zelvani::app {
 
-std::expected<std::unique_ptr<Application>, std::string> Application::create(const config::AppConfig& config)
+std::expected<std::unique_ptr<Application>, std::string> Application::create(const config::AppConfig& config,
+                                                                            Platform platform)
 {
-    std::unique_ptr<Application> application(new Application(config));
+    std::unique_ptr<Application> application(new Application(config, std::move(platform.tasks)));
 
     auto authority = config::build_command_authority();
     if (!authority)
@@ -45,7 +45,7 @@ std::expected<std::unique_ptr<Application>, std::string> Application::create(con
         // Delivery only starts asynchronous bus calls, which complete on the
         // main loop; run it where it is asked for, on the main thread, so no
         // worker is ever occupied by a notification server.
-        [](std::function<void()> task) { task(); }, notification::session_desktop_bus());
+        [](std::function<void()> task) { task(); }, std::move(platform.desktop_bus));
 
     auto page_scripts = bridge::PluginPageScripts::render();
     if (!page_scripts)
@@ -54,13 +54,13 @@ std::expected<std::unique_ptr<Application>, std::string> Application::create(con
     // application's plugins first, then the built-in ones.
     auto& plugins = application->m_bridge->plugins();
     plugins.add(notification_bridge_plugin(application->m_notifications, std::move(page_scripts->notification_shim)));
-    plugins.add(opener_bridge_plugin(std::move(page_scripts->link_click)));
+    plugins.add(opener_bridge_plugin(std::move(page_scripts->link_click), std::move(platform.spawn_detached)));
     plugins.add(page_script_plugin("path", std::move(page_scripts->path_separators)));
     plugins.add(page_script_plugin("event", std::move(page_scripts->event_internals)));
     plugins.add(page_script_plugin("window", std::move(page_scripts->drag_region)));
 
     // Nothing is allowed in the window until the server has answered once.
-    application->m_state.manage<Allowed>();
+    application->m_state.manage<connect::Allowed>();
     return application;
 }
 

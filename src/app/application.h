@@ -1,12 +1,13 @@
 #pragma once
 
 #include "app/managed_state.h"
+#include "app/platform.h"
 #include "app/windows.h"
 #include "bridge/bridge.h"
 #include "config/app_config.h"
 #include "config/command_authority.h"
 #include "notification/notification_plugin.h"
-#include "support/task_runtime.h"
+#include "support/task_runner.h"
 
 #include <expected>
 #include <memory>
@@ -21,8 +22,10 @@ class Application {
 public:
     // Draws the invoke key, builds the command authority from the static
     // grant, registers the plugins in order and the managed state. The
-    // commands are installed by the toolkit layer, which they need.
-    static std::expected<std::unique_ptr<Application>, std::string> create(const config::AppConfig& config);
+    // commands are installed by the toolkit layer, which they need; the
+    // desktop's services come in through `platform`.
+    static std::expected<std::unique_ptr<Application>, std::string> create(const config::AppConfig& config,
+                                                                           Platform platform);
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -32,18 +35,22 @@ public:
     config::CommandAuthority& authority() { return *m_authority; }
     bridge::Bridge& bridge() { return *m_bridge; }
     notification::NotificationPlugin& notifications() { return *m_notifications; }
-    support::TaskRuntime& tasks() { return m_tasks; }
+    support::TaskRunner& tasks() { return *m_tasks; }
     Windows& windows() { return m_windows; }
 
 private:
-    explicit Application(const config::AppConfig& config) : m_config(config) { }
+    Application(const config::AppConfig& config, std::unique_ptr<support::TaskRunner> tasks)
+        : m_config(config)
+        , m_tasks(std::move(tasks))
+    {
+    }
 
     const config::AppConfig& m_config;
     ManagedState m_state;
     std::unique_ptr<config::CommandAuthority> m_authority;
     std::unique_ptr<bridge::Bridge> m_bridge;
     std::shared_ptr<notification::NotificationPlugin> m_notifications;
-    support::TaskRuntime m_tasks;
+    std::unique_ptr<support::TaskRunner> m_tasks;
     Windows m_windows;
 };
 

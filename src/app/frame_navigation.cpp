@@ -2,7 +2,7 @@
 
 namespace zelvani::app {
 
-EarlyDecision decide_before_frame_known(const url::Url& target, const Allowed& allowed)
+EarlyDecision decide_before_frame_known(const url::Url& target, const connect::Allowed& allowed)
 {
     switch (decide_navigation(target, allowed)) {
     case NavigationAction::Allow:
@@ -15,7 +15,7 @@ EarlyDecision decide_before_frame_known(const url::Url& target, const Allowed& a
     return EarlyDecision::Refuse;
 }
 
-NavigationAction decide_response(const url::Url& target, bool main_frame, const Allowed& allowed)
+NavigationAction decide_response(const url::Url& target, bool main_frame, const connect::Allowed& allowed)
 {
     if (!main_frame)
         return NavigationAction::Allow;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/allowed.h"
+#include "connect/allowed.h"
 #include "app/navigation_policy.h"
 #include "url/url.h"
 
@@ -29,10 +29,10 @@ enum class EarlyDecision {
     AwaitFrame, // allow for now; the main frame's response or failure decides
 };
 
-EarlyDecision decide_before_frame_known(const url::Url& target, const Allowed& allowed);
+EarlyDecision decide_before_frame_known(const url::Url& target, const connect::Allowed& allowed);
 
 // The decision on a navigation's response, once the engine has said whether
 // it belongs to the main frame. Frames load whatever they navigate to.
-NavigationAction decide_response(const url::Url& target, bool main_frame, const Allowed& allowed);
+NavigationAction decide_response(const url::Url& target, bool main_frame, const connect::Allowed& allowed);
 
 } // namespace zelvani::app

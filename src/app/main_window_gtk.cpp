@@ -3,8 +3,8 @@
 #include "app/desktop_identity_gtk.h"
 #include "app/rendering_mode_gtk.h"
 #include "config/window_settings.h"
-#include "support/gobject_ptr.h"
-#include "support/run_on_main.h"
+#include "support/gobject_ptr_glib.h"
+#include "support/run_on_main_glib.h"
 
 #include <string>
 

@@ -1,13 +1,14 @@
 #include "app/navigation_gtk.h"
 
-#include "app/allowed.h"
+#include "connect/allowed.h"
 #include "app/frame_navigation.h"
 #include "app/launch_rate_limit.h"
 #include "app/load_failure.h"
 #include "app/main_frame_clicks_gtk.h"
 #include "app/recovery_gtk.h"
+#include "opener/spawn_detached_glib.h"
 #include "opener/system_opener.h"
-#include "support/run_on_main.h"
+#include "support/run_on_main_glib.h"
 
 namespace zelvani::app {
 
@@ -30,10 +31,10 @@ void open_externally(NavigationHook& hook, const url::Url& target)
 
 // The application registers the list at start-up; were it ever missing, no
 // remote origin counts as allowed rather than the shell crashing.
-const Allowed& allowed_origins(const NavigationHook& hook)
+const connect::Allowed& allowed_origins(const NavigationHook& hook)
 {
-    static const Allowed none;
-    const Allowed* allowed = hook.application.state().get<Allowed>();
+    static const connect::Allowed none;
+    const connect::Allowed* allowed = hook.application.state().get<connect::Allowed>();
     return allowed ? *allowed : none;
 }
 
@@ -79,7 +80,7 @@ gboolean decide_response(NavigationHook& hook, WebKitResponsePolicyDecision* dec
     // document. It is set by the engine for the main resource of the top
     // frame alone, so a frame can never pass for the main frame here.
     const bool main_frame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
-    const NavigationAction verdict = target ? decide_response(*target, main_frame, allowed_origins(hook))
+    const NavigationAction verdict = target ? app::decide_response(*target, main_frame, allowed_origins(hook))
                                             : NavigationAction::Refuse;
     switch (verdict) {
     case NavigationAction::Allow:

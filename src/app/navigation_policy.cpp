@@ -14,7 +14,7 @@ bool is_always_local_scheme(std::string_view scheme)
 
 } // namespace
 
-NavigationAction decide_navigation(const url::Url& target, const Allowed& allowed)
+NavigationAction decide_navigation(const url::Url& target, const connect::Allowed& allowed)
 {
     if (is_always_local_scheme(target.scheme()))
         return NavigationAction::Allow;

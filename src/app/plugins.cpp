@@ -1,7 +1,6 @@
 #include "app/plugins.h"
 
 #include "bridge/command_args.h"
-#include "opener/system_opener.h"
 #include "url/url.h"
 
 namespace zelvani::app {
@@ -25,11 +24,11 @@ bridge::Plugin notification_bridge_plugin(std::shared_ptr<notification::Notifica
     };
 }
 
-bridge::Plugin opener_bridge_plugin(std::string page_script)
+bridge::Plugin opener_bridge_plugin(std::string page_script, opener::SpawnDetached spawn)
 {
     return bridge::Plugin {
         .name = "opener",
-        .dispatch = [](bridge::CommandCall& call) {
+        .dispatch = [spawn = std::move(spawn)](bridge::CommandCall& call) {
             if (call.command != "open_url")
                 return false;
             const auto url = bridge::CommandArgs(call).string("url");
@@ -44,7 +43,7 @@ bridge::Plugin opener_bridge_plugin(std::string page_script)
                 call.resolver.reject("Not allowed to open url " + *url);
                 return true;
             }
-            opener::open_with_default_handler(target->href(), opener::spawn_detached);
+            opener::open_with_default_handler(target->href(), spawn);
             call.resolver.resolve(nullptr);
             return true;
         },

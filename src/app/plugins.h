@@ -2,6 +2,7 @@
 
 #include "bridge/plugin_registry.h"
 #include "notification/notification_plugin.h"
+#include "opener/system_opener.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@ namespace zelvani::app {
 // registered (which is also the order of their page scripts).
 bridge::Plugin notification_bridge_plugin(std::shared_ptr<notification::NotificationPlugin> plugin,
                                           std::string page_script);
-bridge::Plugin opener_bridge_plugin(std::string page_script);
+bridge::Plugin opener_bridge_plugin(std::string page_script, opener::SpawnDetached spawn);
 
 // A built-in plugin that only brings a page script: it handles no command,
 // so a call that were ever granted would be answered "not found".

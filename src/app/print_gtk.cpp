@@ -1,7 +1,7 @@
 #include "app/print_gtk.h"
 
-#include "support/gobject_ptr.h"
-#include "support/run_on_main.h"
+#include "support/gobject_ptr_glib.h"
+#include "support/run_on_main_glib.h"
 
 namespace zelvani::app {
 

@@ -1,7 +1,7 @@
 #include "app/recovery_gtk.h"
 
 #include "app/crash_recovery.h"
-#include "support/run_on_main.h"
+#include "support/run_on_main_glib.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "app/rendering_mode_gtk.h"
 
 #include "app/rendering_mode.h"
-#include "support/run_on_main.h"
+#include "support/run_on_main_glib.h"
 
 #include <glib.h>
 

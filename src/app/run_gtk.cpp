@@ -12,7 +12,7 @@
 #include "content/asset_table.h"
 #include "content/local_content.h"
 #include "content/local_scheme_gtk.h"
-#include "support/run_on_main.h"
+#include "support/run_on_main_glib.h"
 
 #include <gtk/gtk.h>
 

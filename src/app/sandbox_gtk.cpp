@@ -1,7 +1,7 @@
 #include "app/sandbox_gtk.h"
 
 #include "app/web_sandbox.h"
-#include "support/run_on_main.h"
+#include "support/run_on_main_glib.h"
 
 #include <gio/gio.h>
 

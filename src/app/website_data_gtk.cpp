@@ -1,6 +1,6 @@
 #include "app/website_data_gtk.h"
 
-#include "support/run_on_main.h"
+#include "support/run_on_main_glib.h"
 
 #include <glib/gstdio.h>
 

@@ -1,6 +1,6 @@
 #include "app/window_state_gtk.h"
 
-#include "support/run_on_main.h"
+#include "support/run_on_main_glib.h"
 
 namespace zelvani::app {
 

@@ -2,8 +2,8 @@
 
 #include "bridge/limits.h"
 #include "bridge/names.h"
-#include "support/gobject_ptr.h"
-#include "support/run_on_main.h"
+#include "support/gobject_ptr_glib.h"
+#include "support/run_on_main_glib.h"
 #include "support/scheme_response_gtk.h"
 
 #include <libsoup/soup.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/allowed.h"
+#include "connect/allowed.h"
 #include "connect/server_check.h"
 #include "url/url.h"
 
@@ -26,7 +26,7 @@ struct ConnectEnvironment {
     // The blocking server check; the shell passes check_server().
     std::function<std::expected<std::string, CheckFailure>(const url::Url& config_address)> check_server;
     // The application's allowed-origin list, shared with the navigation policy.
-    app::Allowed& allowed;
+    Allowed& allowed;
     // Grants pages of `server_origin` the server's commands (the runtime
     // capability); the error text reaches the page unchanged.
     std::function<std::expected<void, std::string>(const std::string& server_origin)> register_server_capability;

@@ -1,7 +1,7 @@
 #include "content/local_scheme_gtk.h"
 
 #include "support/os_random.h"
-#include "support/run_on_main.h"
+#include "support/run_on_main_glib.h"
 #include "support/scheme_response_gtk.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "notification/desktop_bus_gio.h"
 
 #include "notification/bus_address.h"
-#include "support/gobject_ptr.h"
+#include "support/gobject_ptr_glib.h"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "opener/system_opener.h"
+#include "opener/spawn_detached_glib.h"
 
 #include <glib.h>
 

@@ -23,8 +23,4 @@ std::vector<std::vector<std::string>> launcher_commands(std::string_view url);
 // callers ignore that, as the user sees nothing either way.
 bool open_with_default_handler(std::string_view url, const SpawnDetached& spawn);
 
-// Starts `argv` through the search path with GLib, detached (the child is
-// reaped for us), standard output and error discarded. Any thread.
-bool spawn_detached(const std::vector<std::string>& argv);
-
 } // namespace zelvani::opener

@@ -1,11 +1,11 @@
-#include "app/allowed.h"
+#include "connect/allowed.h"
 #include "app/commands/commands.h"
 #include "config/builtin_capabilities.h"
 #include "config/window_settings.h"
 #include "connect/connect.h"
 #include "connect/server_base.h"
 #include "connect/server_check.h"
-#include "support/run_on_main.h"
+#include "support/run_on_main_glib.h"
 
 #include <webkit2/webkit2.h>
 
@@ -35,7 +35,7 @@ std::expected<void, std::string> navigate_main(Application& application, const u
 void add_connect_command(Application& application)
 {
     application.bridge().commands().add("connect", [&application](bridge::CommandCall call) {
-        Allowed* allowed = application.state().get<Allowed>();
+        connect::Allowed* allowed = application.state().get<connect::Allowed>();
         if (!allowed) {
             call.resolver.reject("the allowed-origin list is not registered");
             return;

@@ -3,7 +3,7 @@
 #include "bridge/command_args.h"
 #include "config/window_settings.h"
 #include "notification/notify_request.h"
-#include "support/run_on_main.h"
+#include "support/run_on_main_glib.h"
 
 namespace zelvani::app {
 

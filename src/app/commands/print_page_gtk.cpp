@@ -1,7 +1,7 @@
 #include "app/commands/commands.h"
 #include "app/print_gtk.h"
 #include "bridge/command_args.h"
-#include "support/run_on_main.h"
+#include "support/run_on_main_glib.h"
 
 namespace zelvani::app {
 

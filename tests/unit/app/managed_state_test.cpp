@@ -1,4 +1,3 @@
-#include "app/allowed.h"
 #include "app/managed_state.h"
 
 #include <gtest/gtest.h>
@@ -32,23 +31,4 @@ TEST(ManagedState, TypesDoNotShareAnEntry)
     EXPECT_TRUE(state.manage<Second>(Second { 2 }));
     EXPECT_EQ(state.get<First>()->value, 1);
     EXPECT_EQ(state.get<Second>()->value, 2);
-}
-
-// The application registers a default-built list, so a fresh one must allow
-// nothing until the server connection fills it; a new list replaces the old
-// one whole.
-TEST(Allowed, StartsEmptyAndIsReplacedWhole)
-{
-    Allowed allowed;
-    EXPECT_TRUE(allowed.empty());
-    EXPECT_FALSE(allowed.contains("https://a.example"));
-
-    allowed.replace({ "https://a.example", "https://b.example" });
-    EXPECT_FALSE(allowed.empty());
-    EXPECT_TRUE(allowed.contains("https://b.example"));
-    EXPECT_FALSE(allowed.contains("https://b.example:444"));
-
-    allowed.replace({ "https://c.example" });
-    EXPECT_FALSE(allowed.contains("https://a.example"));
-    EXPECT_EQ(allowed.snapshot(), std::vector<std::string> { "https://c.example" });
 }

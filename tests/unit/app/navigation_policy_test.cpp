@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace zelvani::app;
+using zelvani::connect::Allowed;
 using zelvani::url::Url;
 
 namespace {

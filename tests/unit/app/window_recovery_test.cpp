@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace zelvani::app;
+using zelvani::connect::Allowed;
 using zelvani::url::Url;
 
 namespace {

@@ -19,7 +19,7 @@ public:
     std::expected<void, std::string> register_result;
     std::expected<void, std::string> navigate_result;
 
-    app::Allowed allowed;
+    Allowed allowed;
     std::vector<std::string> checked;
     std::vector<std::string> registered;
     std::vector<std::string> navigated;

@@ -132,7 +132,7 @@ TEST(ExecutableName, RunningExecutableIsThisTestBinary)
 {
     const auto name = running_executable_name();
     ASSERT_TRUE(name) << name.error();
-    EXPECT_EQ(*name, "notification_tests");
+    EXPECT_EQ(*name, "unit_notification");
 }
 
 } // namespace

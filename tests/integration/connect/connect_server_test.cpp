@@ -26,7 +26,7 @@ struct Outcome {
 
 // Runs one connect with the real check; registration is recorded, or handed
 // to `authority` when one is given.
-Outcome connect_to(std::optional<std::string> variable, app::Allowed& allowed,
+Outcome connect_to(std::optional<std::string> variable, Allowed& allowed,
                    config::CommandAuthority* authority = nullptr)
 {
     Outcome outcome;
@@ -91,7 +91,7 @@ TEST_F(ConnectServer, ServerBaseShapes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variable);
-        app::Allowed allowed;
+        Allowed allowed;
         const auto before = server->requests().size();
         const Outcome outcome = connect_to(c.variable, allowed);
         ASSERT_TRUE(outcome.result) << outcome.result.error();
@@ -129,7 +129,7 @@ TEST_F(ConnectServer, FailuresAreOffline)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variable + " " + c.answer.dump());
         server->set_plan({{"fallback", c.answer}});
-        app::Allowed allowed;
+        Allowed allowed;
         const Outcome outcome = connect_to(c.variable, allowed);
         EXPECT_EQ(outcome.result, std::unexpected(std::string("offline")));
         EXPECT_TRUE(outcome.registered.empty());
@@ -146,7 +146,7 @@ TEST_F(ConnectServer, GrantsTheServersPagesThroughTheAuthority)
     const std::string server_page = "http://127.0.0.1:" + port() + "/app/inbox";
     EXPECT_FALSE((*authority)->check("notify", "main", "main", page(server_page)));
 
-    app::Allowed allowed;
+    Allowed allowed;
     const Outcome first = connect_to("http://127.0.0.1:" + port() + "/", allowed, authority->get());
     ASSERT_TRUE(first.result) << first.result.error();
 

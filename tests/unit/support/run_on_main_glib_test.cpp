@@ -1,4 +1,4 @@
-#include "support/run_on_main.h"
+#include "support/run_on_main_glib.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

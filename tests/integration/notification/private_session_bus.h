@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/gobject_ptr.h"
+#include "support/gobject_ptr_glib.h"
 
 #include <gio/gio.h>
 

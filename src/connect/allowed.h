@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelvani::app {
+namespace zelvani::connect {
 
 // The origins that may be shown inside window `main`, as ASCII-serialised
 // origins. Written by the server connection from a worker thread, read by the
@@ -43,4 +43,4 @@ private:
     std::vector<std::string> m_origins;
 };
 
-} // namespace zelvani::app
+} // namespace zelvani::connect

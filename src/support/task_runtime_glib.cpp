@@ -1,4 +1,4 @@
-#include "support/task_runtime.h"
+#include "support/task_runtime_glib.h"
 
 #include <glib.h>
 

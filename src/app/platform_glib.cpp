@@ -1,0 +1,18 @@
+#include "app/platform_glib.h"
+
+#include "notification/desktop_bus_gio.h"
+#include "opener/spawn_detached_glib.h"
+#include "support/task_runtime_glib.h"
+
+namespace zelvani::app {
+
+Platform desktop_platform()
+{
+    return Platform {
+        .tasks = std::make_unique<support::TaskRuntime>(),
+        .desktop_bus = notification::session_desktop_bus(),
+        .spawn_detached = opener::spawn_detached,
+    };
+}
+
+} // namespace zelvani::app
