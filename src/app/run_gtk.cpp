@@ -37,6 +37,7 @@ std::string start_url()
 
 struct Setup {
     Application& application;
+    SandboxTrial& sandbox_trial;
     int exit_status = exit_normal;
 };
 
@@ -53,6 +54,7 @@ gboolean on_setup(gpointer data)
     auto& setup = *static_cast<Setup*>(data);
     auto& application = setup.application;
     const bridge::CallSite site { std::string(MainWindowSettings::label), std::string(MainWindowSettings::webview_label) };
+    setup.sandbox_trial.decide(webkit_web_context_get_default());
     auto window = create_main_window(application.config(), start_url(), [&](WebKitWebView* webview) -> std::expected<void, std::string> {
         attach_navigation_policy(webview, application);
         attach_crash_recovery(webview);
@@ -91,11 +93,14 @@ int run(Application& application)
         return exit_fatal;
     }
 
+    // The sandbox launcher's trial run takes a while: it runs while the
+    // engine's context is set up and the loop starts, and is waited for just
+    // before the web view is made.
+    SandboxTrial sandbox_trial;
     const auto& config = application.config();
     keep_x11_class_names(config);
     install_default_window_icon(config.default_window_icon);
     WebKitWebContext* context = webkit_web_context_get_default();
-    enable_web_process_sandbox(context);
     keep_cookies_across_restarts(context);
     content::register_local_scheme(context, content::compiled_asset_table(), config.security.content_security_policy);
     bridge::register_ipc_scheme(context, application.bridge(), [&application](WebKitWebView* webview) {
@@ -107,7 +112,7 @@ int run(Application& application)
     install_commands(application);
 
     // The window is made once the loop runs, as the toolkit's "ready" moment.
-    Setup setup { application };
+    Setup setup { application, sandbox_trial };
     g_idle_add(on_setup, &setup);
     gtk_main();
     // Tasks still running (a server check, a print request) learn that their
