@@ -5,6 +5,7 @@
 #include "app/main_window_gtk.h"
 #include "app/navigation_gtk.h"
 #include "app/recovery_gtk.h"
+#include "app/rendering_mode_gtk.h"
 #include "app/sandbox_gtk.h"
 #include "app/website_data_gtk.h"
 #include "bridge/bridge_gtk.h"
@@ -38,6 +39,7 @@ std::string start_url()
 struct Setup {
     Application& application;
     SandboxTrial& sandbox_trial;
+    RenderingMode rendering;
     int exit_status = exit_normal;
 };
 
@@ -55,7 +57,7 @@ gboolean on_setup(gpointer data)
     auto& application = setup.application;
     const bridge::CallSite site { std::string(MainWindowSettings::label), std::string(MainWindowSettings::webview_label) };
     setup.sandbox_trial.decide(webkit_web_context_get_default());
-    auto window = create_main_window(application.config(), start_url(), [&](WebKitWebView* webview) -> std::expected<void, std::string> {
+    auto window = create_main_window(application.config(), start_url(), setup.rendering, [&](WebKitWebView* webview) -> std::expected<void, std::string> {
         attach_navigation_policy(webview, application);
         attach_crash_recovery(webview);
         return bridge::attach_bridge(webview, application.bridge(), site);
@@ -85,6 +87,8 @@ int run(Application& application)
     char** argv = argv_storage;
     GError* error = nullptr;
     adopt_desktop_identity(application.config());
+    const RenderingMode rendering = detect_rendering_mode();
+    prepare_engine_for(rendering);
     if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
         std::fprintf(stderr, "Failed to initialize gtk backend!: %s\n",
                      error ? error->message : "the display could not be opened");
@@ -112,7 +116,7 @@ int run(Application& application)
     install_commands(application);
 
     // The window is made once the loop runs, as the toolkit's "ready" moment.
-    Setup setup { application, sandbox_trial };
+    Setup setup { application, sandbox_trial, rendering };
     g_idle_add(on_setup, &setup);
     gtk_main();
     // Tasks still running (a server check, a print request) learn that their
