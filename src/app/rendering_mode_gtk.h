@@ -13,9 +13,9 @@ RenderingMode detect_rendering_mode();
 // Prepares the engine for `mode`. Without a GPU, the engine's DMA-BUF
 // renderer, which shares GPU buffers with the web processes, has nothing to
 // do: a web view without accelerated compositing paints into shared memory.
-// Initialising it anyway loads the whole software GL stack into the process
-// and costs hundreds of milliseconds of start-up, so it is switched off
-// through the engine's own variable, unless the user set that variable.
+// Initialising it anyway costs memory and main-thread time while the engine's
+// context is made, so it is switched off through the engine's own variable,
+// unless the user set that variable.
 // Must run on the main thread before the toolkit starts: it changes the
 // environment, which no other thread reads until then.
 void prepare_engine_for(RenderingMode mode);
