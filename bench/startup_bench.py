@@ -66,12 +66,14 @@ const call = zelvani
 function quantile(sorted, q) { return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]; }
 async function measure(step) {
   for (let i = 0; i < 50; ++i) await call("enable_notifications", {});
+  // The engine's clock ticks in whole milliseconds, about one round trip, so
+  // each sample is the mean of a batch of sequential calls.
   const times = [];
   const started = performance.now();
-  for (let i = 0; i < step.sequential; ++i) {
+  for (let i = 0; i < step.sequential; i += step.batch) {
     const t = performance.now();
-    await call("enable_notifications", {});
-    times.push(performance.now() - t);
+    for (let k = 0; k < step.batch; ++k) await call("enable_notifications", {});
+    times.push((performance.now() - t) / step.batch);
   }
   const sequentialTotal = performance.now() - started;
   times.sort((a, b) => a - b);
@@ -318,19 +320,29 @@ class Bench:
             if not measured:
                 return
             self.record(program, "exec → load", load["load"] - launch.exec_at)
+            self.record(program, "  toolkit ready", launch.first("toolkit-ready"))
+            if program.kind == "zelvani":
+                self.record(program, "  sandbox trial started", launch.first("subprocess-started", "/usr/bin/bwrap"))
+                self.record(program, "  sandbox trial collected", launch.first("subprocess-collected"))
             self.record(program, "  main loop running", launch.first("main-loop"))
             self.record(program, "  web view created", launch.first("view-created"))
+            if program.kind == "zelvani":
+                self.record(program, "  bridge attached", launch.first("message-handler"))
             self.record(program, "  web view mapped", launch.first("view-mapped"))
             self.record(program, "  web view first drawn", launch.first("view-drawn"))
             if program.kind == "zelvani":
+                self.record(program, "  start page asked for", launch.first("load-uri", "zelvani:"))
                 self.record(program, "  start page requested", launch.first("scheme-request", "zelvani:"))
                 self.record(program, "  start page answered", launch.first("scheme-answer", "zelvani:"))
                 # The start page calls connect while it is parsed, so the app's
                 # navigation often ends its load before "finished".
                 self.record(program, "  start page committed", launch.first("load-committed", "zelvani:"))
                 self.record(program, "  connect called", launch.first("scheme-request", "ipc://localhost/connect"))
+                self.record(program, "  server check started", launch.first("check-request"))
                 if launch.config_seen_at:
                     self.record(program, "  /api/config requested", launch.config_seen_at - launch.exec_at)
+                self.record(program, "  server check answered", launch.first("check-answer"))
+                self.record(program, "  app navigation asked for", launch.first("load-uri", "http"))
             self.record(program, "  app navigation started", launch.first("load-started", "http"))
             self.record(program, "  app document time origin", load["origin"] - launch.exec_at)
             self.record(program, "  app response end", load["origin"] + load["responseEnd"] - launch.exec_at)
@@ -353,15 +365,16 @@ class Bench:
             launch.stop()
 
     def server_step(self, launch, program):
-        step = {"sequential": self.options.sequential, "concurrent": self.options.concurrent,
-                "sizes": [1024, 1 << 20, 10 << 20]}
+        step = {"sequential": self.options.sequential, "batch": self.options.batch, "concurrent": self.options.concurrent,
+                # The largest stays under the bridge's 8 MiB ceiling on a call.
+                "sizes": [1024, 1 << 20, 7 << 20]}
         launch.server.steps.put(step)
         result = launch.next_report("invoke", timeout=600)
-        self.record(program, "invoke p50 ms", result["p50"])
-        self.record(program, "invoke p99 ms", result["p99"])
-        self.record(program, "invoke mean ms", result["mean"])
+        self.record(program, f"invoke p50 µs (batches of {self.options.batch})", 1000 * result["p50"])
+        self.record(program, f"invoke p99 µs (batches of {self.options.batch})", 1000 * result["p99"])
+        self.record(program, "invoke mean µs", 1000 * result["mean"])
         self.record(program, f"{self.options.concurrent} concurrent ms", result["concurrent"])
-        for size, label in (("1024", "notify 1 KB ms"), (str(1 << 20), "notify 1 MB ms"), (str(10 << 20), "notify 10 MB ms")):
+        for size, label in (("1024", "notify 1 KB ms"), (str(1 << 20), "notify 1 MB ms"), (str(7 << 20), "notify 7 MB ms")):
             self.record(program, label, result["sizes"][size])
 
     def state_run(self, program, state, measured):
@@ -444,6 +457,8 @@ def main():
     parser.add_argument("--warmup", type=int, default=1, help="unmeasured rounds first (default 1)")
     parser.add_argument("--cpu-seconds", type=float, default=10.0, help="length of each CPU window (default 10)")
     parser.add_argument("--sequential", type=int, default=1000, help="sequential enable_notifications calls")
+    parser.add_argument("--batch", type=int, default=10,
+                        help="sequential calls timed together as one sample, for a clock finer than the engine's 1 ms")
     parser.add_argument("--concurrent", type=int, default=2000, help="concurrent enable_notifications calls")
     parser.add_argument("--no-states", dest="states", action="store_false",
                         help="skip the start page's checking and retry runs")

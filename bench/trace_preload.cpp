@@ -131,6 +131,78 @@ void webkit_uri_scheme_request_finish(WebKitURISchemeRequest* request, GInputStr
     original(request, stream, length, content_type);
 }
 
+gboolean gtk_init_with_args(int* argc, char*** argv, const char* parameter_string, const GOptionEntry* entries,
+                            const char* translation_domain, GError** error)
+{
+    static auto original = real<gboolean (*)(int*, char***, const char*, const GOptionEntry*, const char*, GError**)>(
+        "gtk_init_with_args");
+    const gboolean result = original(argc, argv, parameter_string, entries, translation_domain, error);
+    trace("toolkit-ready", nullptr);
+    return result;
+}
+
+void gtk_init(int* argc, char*** argv)
+{
+    static auto original = real<void (*)(int*, char***)>("gtk_init");
+    original(argc, argv);
+    trace("toolkit-ready", nullptr);
+}
+
+// The shell's trial run of the sandbox launcher: started, then collected.
+GSubprocess* g_subprocess_newv(const gchar* const* argv, GSubprocessFlags flags, GError** error)
+{
+    static auto original = real<GSubprocess* (*)(const gchar* const*, GSubprocessFlags, GError**)>("g_subprocess_newv");
+    trace("subprocess-started", argv && argv[0] ? argv[0] : nullptr);
+    return original(argv, flags, error);
+}
+
+gboolean g_subprocess_communicate_finish(GSubprocess* process, GAsyncResult* result, GBytes** out, GBytes** err,
+                                         GError** error)
+{
+    static auto original = real<gboolean (*)(GSubprocess*, GAsyncResult*, GBytes**, GBytes**, GError**)>(
+        "g_subprocess_communicate_finish");
+    trace("subprocess-collected", nullptr);
+    return original(process, result, out, err, error);
+}
+
+// The shell's page scripts going into the view: the first marks the start of
+// attaching the bridge, the message handler its end.
+void webkit_user_content_manager_add_script(WebKitUserContentManager* manager, WebKitUserScript* script)
+{
+    static auto original = real<void (*)(WebKitUserContentManager*, WebKitUserScript*)>(
+        "webkit_user_content_manager_add_script");
+    trace("script-added", nullptr);
+    original(manager, script);
+}
+
+gboolean webkit_user_content_manager_register_script_message_handler(WebKitUserContentManager* manager,
+                                                                     const gchar* name)
+{
+    static auto original = real<gboolean (*)(WebKitUserContentManager*, const gchar*)>(
+        "webkit_user_content_manager_register_script_message_handler");
+    const gboolean result = original(manager, name);
+    trace("message-handler", name);
+    return result;
+}
+
+void webkit_web_view_load_uri(WebKitWebView* view, const gchar* uri)
+{
+    static auto original = real<void (*)(WebKitWebView*, const gchar*)>("webkit_web_view_load_uri");
+    trace("load-uri", uri);
+    original(view, uri);
+}
+
+// The server check's requests, in programs that make them (libcurl is
+// looked up, not linked: the bare window has none).
+int curl_easy_perform(void* handle)
+{
+    static auto original = real<int (*)(void*)>("curl_easy_perform");
+    trace("check-request", nullptr);
+    const int result = original(handle);
+    trace("check-answer", nullptr);
+    return result;
+}
+
 void gtk_main()
 {
     static auto original = real<void (*)()>("gtk_main");

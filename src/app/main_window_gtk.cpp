@@ -26,7 +26,7 @@ void install_default_window_icon(const config::WindowIcon& icon)
 }
 
 std::expected<MainWindow, std::string> create_main_window(
-    const config::AppConfig& config, const std::string& start_url,
+    const config::AppConfig& config, const std::string& start_url, RenderingMode rendering,
     const std::function<std::expected<void, std::string>(WebKitWebView*)>& prepare)
 {
     support::assert_main_thread();
@@ -46,7 +46,7 @@ std::expected<MainWindow, std::string> create_main_window(
     // (with the cookie store of website_data_gtk.cpp) lives where the engine
     // puts it for this program.
     GtkWidget* webview = webkit_web_view_new();
-    apply_rendering_mode(WEBKIT_WEB_VIEW(webview));
+    apply_rendering_mode(WEBKIT_WEB_VIEW(webview), rendering);
     gtk_container_add(GTK_CONTAINER(window), webview);
     if (auto prepared = prepare(WEBKIT_WEB_VIEW(webview)); !prepared) {
         gtk_widget_destroy(window);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/rendering_mode.h"
 #include "config/app_config.h"
 
 #include <gtk/gtk.h>
@@ -23,11 +24,12 @@ struct MainWindow {
 void install_default_window_icon(const config::WindowIcon& icon);
 
 // Builds and shows window `main` on the engine's default context, with the
-// X11 class names of `config`'s identity. `prepare`
+// X11 class names of `config`'s identity, its web view drawing in
+// `rendering`'s mode. `prepare`
 // runs on the new web view before it loads anything (policies, handlers,
 // scripts), then the view loads `start_url`. Main thread only.
 std::expected<MainWindow, std::string> create_main_window(
-    const config::AppConfig& config, const std::string& start_url,
+    const config::AppConfig& config, const std::string& start_url, RenderingMode rendering,
     const std::function<std::expected<void, std::string>(WebKitWebView*)>& prepare);
 
 } // namespace zelvani::app

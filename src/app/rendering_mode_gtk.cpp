@@ -42,10 +42,21 @@ std::string driver_of(const std::string& node)
 
 } // namespace
 
-void apply_rendering_mode(WebKitWebView* webview)
+RenderingMode detect_rendering_mode()
+{
+    return choose_rendering_mode(render_nodes(dri_entries(), driver_of));
+}
+
+void prepare_engine_for(RenderingMode mode)
+{
+    if (mode == RenderingMode::NoCompositing)
+        g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
+void apply_rendering_mode(WebKitWebView* webview, RenderingMode mode)
 {
     support::assert_main_thread();
-    if (choose_rendering_mode(render_nodes(dri_entries(), driver_of)) == RenderingMode::EngineDefault)
+    if (mode == RenderingMode::EngineDefault)
         return;
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(webview),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);

@@ -5,6 +5,7 @@
 #include "app/main_window_gtk.h"
 #include "app/navigation_gtk.h"
 #include "app/recovery_gtk.h"
+#include "app/rendering_mode_gtk.h"
 #include "app/sandbox_gtk.h"
 #include "app/website_data_gtk.h"
 #include "bridge/bridge_gtk.h"
@@ -37,6 +38,8 @@ std::string start_url()
 
 struct Setup {
     Application& application;
+    SandboxTrial& sandbox_trial;
+    RenderingMode rendering;
     int exit_status = exit_normal;
 };
 
@@ -54,7 +57,8 @@ gboolean on_setup(gpointer data)
     auto& setup = *static_cast<Setup*>(data);
     auto& application = setup.application;
     const bridge::CallSite site { std::string(MainWindowSettings::label), std::string(MainWindowSettings::webview_label) };
-    auto window = create_main_window(application.config(), start_url(), [&](WebKitWebView* webview) -> std::expected<void, std::string> {
+    setup.sandbox_trial.decide(webkit_web_context_get_default());
+    auto window = create_main_window(application.config(), start_url(), setup.rendering, [&](WebKitWebView* webview) -> std::expected<void, std::string> {
         attach_navigation_policy(webview, application);
         attach_crash_recovery(webview);
         return bridge::attach_bridge(webview, application.bridge(), site);
@@ -84,6 +88,8 @@ int run(Application& application)
     char** argv = argv_storage;
     GError* error = nullptr;
     adopt_desktop_identity(application.config());
+    const RenderingMode rendering = detect_rendering_mode();
+    prepare_engine_for(rendering);
     if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
         std::fprintf(stderr, "Failed to initialize gtk backend!: %s\n",
                      error ? error->message : "the display could not be opened");
@@ -92,11 +98,14 @@ int run(Application& application)
         return exit_fatal;
     }
 
+    // The sandbox launcher's trial run takes a while: it runs while the
+    // engine's context is set up and the loop starts, and is waited for just
+    // before the web view is made.
+    SandboxTrial sandbox_trial;
     const auto& config = application.config();
     keep_x11_class_names(config);
     install_default_window_icon(config.default_window_icon);
     WebKitWebContext* context = webkit_web_context_get_default();
-    enable_web_process_sandbox(context);
     keep_cookies_across_restarts(context);
     content::register_local_scheme(context, content::compiled_asset_table(), config.security.content_security_policy);
     bridge::register_ipc_scheme(context, application.bridge(), [&application](WebKitWebView* webview) {
@@ -108,7 +117,7 @@ int run(Application& application)
     install_commands(application);
 
     // The window is made once the loop runs, as the toolkit's "ready" moment.
-    Setup setup { application };
+    Setup setup { application, sandbox_trial, rendering };
     g_idle_add(on_setup, &setup);
     gtk_main();
     // Tasks still running (a server check, a print request) learn that their

@@ -44,16 +44,28 @@ std::string text_of(GBytes* bytes)
     return std::string(data, size);
 }
 
-// Runs the launcher once, as the engine would, on a private main context so
-// that nothing else of the shell runs meanwhile and the deadline holds.
-SandboxProbe probe_sandbox()
+} // namespace
+
+// The launcher's process, or why there is none.
+struct SandboxTrial::Started {
+    GSubprocess* process = nullptr;
+    SandboxProbe refusal;
+};
+
+// Starts the launcher once, as the engine would. Nothing waits for it here:
+// its answer is read in decide().
+SandboxTrial::SandboxTrial() : m_started(new Started)
 {
     const std::string launcher(sandbox_launcher);
     const std::string proxy(sandbox_bus_proxy);
-    if (!g_file_test(launcher.c_str(), G_FILE_TEST_IS_EXECUTABLE))
-        return { SandboxProbe::Outcome::launcher_missing, 0, {} };
-    if (!g_file_test(proxy.c_str(), G_FILE_TEST_IS_EXECUTABLE))
-        return { SandboxProbe::Outcome::bus_proxy_missing, 0, {} };
+    if (!g_file_test(launcher.c_str(), G_FILE_TEST_IS_EXECUTABLE)) {
+        m_started->refusal = { SandboxProbe::Outcome::launcher_missing, 0, {} };
+        return;
+    }
+    if (!g_file_test(proxy.c_str(), G_FILE_TEST_IS_EXECUTABLE)) {
+        m_started->refusal = { SandboxProbe::Outcome::bus_proxy_missing, 0, {} };
+        return;
+    }
 
     const auto command = sandbox_probe_command();
     std::vector<const char*> argv;
@@ -62,15 +74,37 @@ SandboxProbe probe_sandbox()
     argv.push_back(nullptr);
 
     GError* error = nullptr;
-    TrialRun run;
-    run.process = g_subprocess_newv(argv.data(), GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
-                                    &error);
-    if (!run.process) {
-        SandboxProbe probe { SandboxProbe::Outcome::not_started, 0, error ? error->message : "" };
-        g_clear_error(&error);
-        return probe;
-    }
+    m_started->process = g_subprocess_newv(argv.data(),
+                                           GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
+                                           &error);
+    if (!m_started->process)
+        m_started->refusal = { SandboxProbe::Outcome::not_started, 0, error ? error->message : "" };
+    g_clear_error(&error);
+}
 
+SandboxTrial::SandboxTrial(SandboxTrial&& other) noexcept : m_started(other.m_started)
+{
+    other.m_started = nullptr;
+}
+
+// A launcher still running when the shell gives up on start-up is left to
+// end by itself: it runs nothing but `true`, and dies with its parent.
+SandboxTrial::~SandboxTrial()
+{
+    if (m_started && m_started->process)
+        g_object_unref(m_started->process);
+    delete m_started;
+}
+
+namespace {
+
+// Waits for the launcher on a private main context, so that nothing else of
+// the shell runs meanwhile and the deadline holds. The deadline counts from
+// the start of the wait: only the wait holds start-up up.
+SandboxProbe collect(GSubprocess* process)
+{
+    TrialRun run;
+    run.process = process;
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     g_subprocess_communicate_async(run.process, nullptr, nullptr, on_trial_finished, &run);
@@ -97,16 +131,15 @@ SandboxProbe probe_sandbox()
     }
     if (run.error_output)
         g_bytes_unref(run.error_output);
-    g_object_unref(run.process);
     return probe;
 }
 
 } // namespace
 
-void enable_web_process_sandbox(WebKitWebContext* context)
+void SandboxTrial::decide(WebKitWebContext* context)
 {
     support::assert_main_thread();
-    const auto decision = decide_sandbox(probe_sandbox());
+    const auto decision = decide_sandbox(m_started->process ? collect(m_started->process) : m_started->refusal);
     if (decision.enable)
         webkit_web_context_set_sandbox_enabled(context, TRUE);
     else

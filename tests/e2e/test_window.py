@@ -7,7 +7,8 @@ import unittest
 
 from Xlib import X
 
-from harness import AMBER, Shell, XServer, base_environment, close_to, remove_tree, retry_button_shown, wait_for
+from harness import (AMBER, Shell, XServer, base_environment, close_to, descendants, remove_tree, retry_button_shown,
+                     wait_for)
 from services import WebServer
 
 PITCH = (0x0A, 0x5A, 0x3C)
@@ -131,6 +132,52 @@ class BallTest(unittest.TestCase):
             ini.write("[Settings]\ngtk-enable-animations=false\n")
         frames = self.frames_while_checking()
         self.assertEqual(len(set(frames)), 1)
+
+
+def has_render_node():
+    return os.path.isdir("/dev/dri") and any(name.startswith("renderD") for name in os.listdir("/dev/dri"))
+
+
+@unittest.skipIf(has_render_node(), "this machine has a render node, so the engine keeps its default renderer")
+class RendererWithoutGpuTest(unittest.TestCase):
+    """Without a GPU the engine's DMA-BUF renderer is left off, which the
+    engine's processes inherit from the shell; a user's own setting stands."""
+
+    def setUp(self):
+        self.x = XServer()
+        self.addCleanup(self.x.stop)
+        self.env = base_environment(self.x.name)
+        self.addCleanup(remove_tree, self.env["HOME"])
+        self.addCleanup(remove_tree, self.env["XDG_RUNTIME_DIR"])
+
+    def engine_variable(self):
+        shell = Shell(self.env)
+        self.addCleanup(shell.stop)
+        self.x.wait_for_window("Zelvani")
+        found = {}
+
+        def web_process_environment():
+            for pid, (name, _) in descendants(shell.process.pid).items():
+                if not name.startswith("WebKitWebProces"):
+                    continue
+                try:
+                    with open(f"/proc/{pid}/environ", "rb") as environ:
+                        found["entries"] = environ.read().split(b"\0")
+                        return True
+                except OSError:
+                    continue
+            return False
+        wait_for(web_process_environment, what="the web process")
+        values = [entry.split(b"=", 1)[1] for entry in found["entries"]
+                  if entry.startswith(b"WEBKIT_DISABLE_DMABUF_RENDERER=")]
+        return values[0].decode() if values else None
+
+    def test_renderer_off_without_a_render_node(self):
+        self.assertEqual(self.engine_variable(), "1")
+
+    def test_the_users_own_setting_stands(self):
+        self.env["WEBKIT_DISABLE_DMABUF_RENDERER"] = "0"
+        self.assertEqual(self.engine_variable(), "0")
 
 
 class NoDisplayTest(unittest.TestCase):
