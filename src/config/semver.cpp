@@ -1,22 +1,19 @@
 #include "config/semver.h"
 
+#include "support/ascii.h"
+
 #include <charconv>
 
 namespace zelvani::config {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool is_identifier_char(char c)
-{
-    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
+bool is_identifier_char(char c) { return support::is_ascii_alphanumeric(c) || c == '-'; }
 
 bool all_digits(std::string_view text)
 {
     for (char c : text) {
-        if (!is_digit(c))
+        if (!support::is_ascii_digit(c))
             return false;
     }
     return true;
