@@ -49,17 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string raw_title = input.ConsumeRandomLengthString(1024);
     const std::string raw_body = input.ConsumeRemainingBytesAsString();
 
-    check_cut(raw_title, notification::first_scalar_values(raw_title, notification::kNotifyTitleLimit),
-              notification::kNotifyTitleLimit);
-    check_cut(raw_body, notification::first_scalar_values(raw_body, notification::kNotifyBodyLimit),
-              notification::kNotifyBodyLimit);
+    check_cut(raw_title, notification::first_scalar_values(raw_title, notification::notify_title_limit),
+              notification::notify_title_limit);
+    check_cut(raw_body, notification::first_scalar_values(raw_body, notification::notify_body_limit),
+              notification::notify_body_limit);
 
     const std::string title = support::utf8_lossy(raw_title);
     const std::string body = support::utf8_lossy(raw_body);
     const auto record = notification::notify_request_record({}, title, body);
     require(record.title && record.body);
     require(support::is_valid_utf8(*record.title) && support::is_valid_utf8(*record.body));
-    check_cut(title, *record.title, notification::kNotifyTitleLimit);
-    check_cut(body, *record.body, notification::kNotifyBodyLimit);
+    check_cut(title, *record.title, notification::notify_title_limit);
+    check_cut(body, *record.body, notification::notify_body_limit);
     return 0;
 }

@@ -18,7 +18,7 @@ namespace {
 using namespace zelvani::bridge;
 
 // Header names the parser looks for, so the fuzzer need not guess them.
-constexpr std::array<std::string_view, 6> kKnownNames {
+constexpr std::array<std::string_view, 6> known_names {
     "Content-Type", "Origin", names::invoke_key_header, names::callback_header, names::error_header, "Accept",
 };
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.uri = input.ConsumeRandomLengthString(256);
     const int header_count = input.ConsumeIntegralInRange(0, 12);
     for (int i = 0; i < header_count; ++i) {
-        std::string name = input.ConsumeBool() ? std::string(input.PickValueInArray(kKnownNames))
+        std::string name = input.ConsumeBool() ? std::string(input.PickValueInArray(known_names))
                                                : input.ConsumeRandomLengthString(32);
         request.headers.append(std::move(name), input.ConsumeRandomLengthString(128));
     }

@@ -9,7 +9,7 @@ bridge::Plugin notification_bridge_plugin(std::shared_ptr<notification::Notifica
                                           std::string page_script)
 {
     return bridge::Plugin {
-        .name = std::string(notification::NotificationPlugin::kName),
+        .name = std::string(notification::NotificationPlugin::plugin_name),
         .dispatch = [plugin](bridge::CommandCall& call) {
             auto reply = plugin->handle_page_command(call.command, call.body);
             if (!reply)

@@ -15,14 +15,14 @@ namespace zelvani::notification {
 
 namespace {
 
-constexpr const char* kServerName = "org.freedesktop.Notifications";
-constexpr const char* kServerPath = "/org/freedesktop/Notifications";
-constexpr const char* kServerInterface = "org.freedesktop.Notifications";
+constexpr const char* server_name = "org.freedesktop.Notifications";
+constexpr const char* server_path = "/org/freedesktop/Notifications";
+constexpr const char* server_interface = "org.freedesktop.Notifications";
 
 // How long a call waits for a reply. It matches the usual D-Bus default: a
 // notification server that has not answered in 25 seconds is hung. Nothing
 // waits meanwhile but the call's place among those in flight.
-constexpr int kReplyTimeoutMs = 25'000;
+constexpr int reply_timeout_ms = 25'000;
 
 using support::GObjectPtr;
 
@@ -117,9 +117,9 @@ public:
     std::expected<GVariant*, std::string> call(const char* method, GVariant* arguments, const GVariantType* reply_type)
     {
         g_autoptr(GError) error = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(m_connection.get(), kServerName, kServerPath, kServerInterface,
+        GVariant* reply = g_dbus_connection_call_sync(m_connection.get(), server_name, server_path, server_interface,
                                                       method, arguments, reply_type, G_DBUS_CALL_FLAGS_NONE,
-                                                      kReplyTimeoutMs, nullptr, &error);
+                                                      reply_timeout_ms, nullptr, &error);
         if (!reply)
             return std::unexpected(take_message(error, std::string(method) + " failed"));
         return reply;
@@ -276,8 +276,8 @@ private:
 
     void send(GDBusConnection* connection, Call call)
     {
-        g_dbus_connection_call(connection, kServerName, kServerPath, kServerInterface, call.method, call.arguments,
-                               call.reply_type, G_DBUS_CALL_FLAGS_NONE, kReplyTimeoutMs, nullptr, on_reply,
+        g_dbus_connection_call(connection, server_name, server_path, server_interface, call.method, call.arguments,
+                               call.reply_type, G_DBUS_CALL_FLAGS_NONE, reply_timeout_ms, nullptr, on_reply,
                                new Step { shared_from_this(), 0 });
         g_variant_unref(call.arguments);
     }

@@ -28,7 +28,7 @@ std::expected<void, std::string> send_close_notifications(const std::string& bus
 
 // Calls in flight at once (waiting for the bus or for the server's reply);
 // a server that never answers holds each for the whole 25-second timeout.
-inline constexpr std::size_t kMaxCallsInFlight = 32;
+inline constexpr std::size_t max_calls_in_flight = 32;
 
 // The shell's desktop bus. Its functions never block: they start calls that
 // complete on the thread-default main context of the calling thread (the
@@ -39,6 +39,6 @@ inline constexpr std::size_t kMaxCallsInFlight = 32;
 // session connection it never ends the process when the bus goes away.
 // Beyond `max_in_flight` calls in flight, a call is dropped; every failure
 // is ignored.
-DesktopBus session_desktop_bus(std::size_t max_in_flight = kMaxCallsInFlight);
+DesktopBus session_desktop_bus(std::size_t max_in_flight = max_calls_in_flight);
 
 } // namespace zelvani::notification

@@ -39,7 +39,7 @@ struct NotificationPlugin::PageCommand {
 
 // The page commands this desktop handles. Anything else ("get_active",
 // "cancel", the channel commands, ...) is deliberately absent.
-const NotificationPlugin::PageCommand NotificationPlugin::kPageCommands[] = {
+const NotificationPlugin::PageCommand NotificationPlugin::page_commands[] = {
     { "notify", &NotificationPlugin::notify_command },
     { "is_permission_granted", &NotificationPlugin::is_permission_granted_command },
     { "request_permission", &NotificationPlugin::request_permission_command },
@@ -83,7 +83,7 @@ std::expected<void, std::string> NotificationPlugin::show(const NotificationReco
 std::optional<std::expected<Json, std::string>> NotificationPlugin::handle_page_command(std::string_view command,
                                                                                        const bridge::InvokeBody& body)
 {
-    for (const auto& entry : kPageCommands) {
+    for (const auto& entry : page_commands) {
         if (entry.name == command)
             return (this->*entry.run)(bridge::CommandArgs(command, body));
     }

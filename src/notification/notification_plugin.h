@@ -42,7 +42,7 @@ struct PageListener {
 // refer back to the plugin, so they may outlive it.
 class NotificationPlugin {
 public:
-    static constexpr std::string_view kName = "notification";
+    static constexpr std::string_view plugin_name = "notification";
 
     NotificationPlugin(NotifierIdentity identity, Spawner spawn, DesktopBus bus);
 
@@ -77,7 +77,7 @@ public:
 private:
     using Reply = std::expected<nlohmann::json, std::string>;
     struct PageCommand;
-    static const PageCommand kPageCommands[];
+    static const PageCommand page_commands[];
 
     Reply notify_command(const bridge::CommandArgs& args);
     Reply is_permission_granted_command(const bridge::CommandArgs& args);

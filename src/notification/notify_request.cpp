@@ -8,8 +8,8 @@ namespace zelvani::notification {
 
 NotificationRecord notify_request_record(NotificationRecord fresh, std::string_view title, std::string_view body)
 {
-    fresh.title = std::string(first_scalar_values(title, kNotifyTitleLimit));
-    fresh.body = std::string(first_scalar_values(body, kNotifyBodyLimit));
+    fresh.title = std::string(first_scalar_values(title, notify_title_limit));
+    fresh.body = std::string(first_scalar_values(body, notify_body_limit));
     return fresh;
 }
 

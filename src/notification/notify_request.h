@@ -8,8 +8,8 @@
 namespace zelvani::notification {
 
 // How much of a `notify` request reaches the desktop, in Unicode scalar values.
-inline constexpr std::size_t kNotifyTitleLimit = 80;
-inline constexpr std::size_t kNotifyBodyLimit = 160;
+inline constexpr std::size_t notify_title_limit = 80;
+inline constexpr std::size_t notify_body_limit = 160;
 
 // The record the application command `notify` shows: `fresh` (a record from
 // the plugin's `create()`) with the title and body cut to their limits.

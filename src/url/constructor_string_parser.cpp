@@ -131,7 +131,7 @@ void ConstructorStringParser::change_state(State new_state, std::size_t skip) {
 
 std::expected<void, ParseError> ConstructorStringParser::compute_protocol_matches_special_scheme() {
     const std::string protocol = make_component_string();
-    auto component = PatternComponent::compile(protocol, canonicalize_protocol, kDefaultOptions);
+    auto component = PatternComponent::compile(protocol, canonicalize_protocol, default_options);
     if (!component) {
         return std::unexpected(component.error());
     }

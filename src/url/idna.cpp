@@ -15,10 +15,10 @@ namespace {
 // processing, and for UseSTD3ASCIIRules, VerifyDnsLength and CheckHyphens to
 // be off. ICU has no switch for the last two, so their errors are masked out
 // below instead.
-constexpr std::uint32_t kIdnaOptions =
+constexpr std::uint32_t idna_options =
     UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE;
 
-constexpr std::uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+constexpr std::uint32_t ignored_errors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
                                          UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
                                          UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
@@ -27,7 +27,7 @@ constexpr std::uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_L
 const UIDNA* idna_instance() {
     static const UIDNA* const instance = [] {
         UErrorCode status = U_ZERO_ERROR;
-        const UIDNA* created = uidna_openUTS46(kIdnaOptions, &status);
+        const UIDNA* created = uidna_openUTS46(idna_options, &status);
         return U_SUCCESS(status) ? created : nullptr;
     }();
     return instance;
@@ -95,7 +95,7 @@ std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain) 
                 result.resize(static_cast<std::size_t>(length));
                 continue;
             }
-            if (U_FAILURE(status) || (info.errors & ~kIgnoredErrors) != 0) {
+            if (U_FAILURE(status) || (info.errors & ~ignored_errors) != 0) {
                 return std::unexpected(errors::invalid_domain);
             }
             result.resize(static_cast<std::size_t>(length));

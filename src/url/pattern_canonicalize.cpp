@@ -9,7 +9,7 @@
 namespace zelvani::url {
 namespace {
 
-constexpr ParseError kInvalidIpv6Pattern{"invalid IPv6 hostname in pattern"};
+constexpr ParseError invalid_ipv6_pattern{"invalid IPv6 hostname in pattern"};
 
 std::expected<std::string, ParseError> parse_into(std::string_view value, UrlRecord& dummy, ParserState state) {
     if (auto parsed = basic_parse(value, nullptr, dummy, state, false); !parsed) {
@@ -67,7 +67,7 @@ std::expected<std::string, ParseError> canonicalize_ipv6_hostname(std::string_vi
     result.reserve(value.size());
     for (char c : value) {
         if (!support::is_ascii_hex_digit(c) && c != '[' && c != ']' && c != ':') {
-            return std::unexpected(kInvalidIpv6Pattern);
+            return std::unexpected(invalid_ipv6_pattern);
         }
         result += support::ascii_lower(c);
     }

@@ -7,7 +7,7 @@
 namespace zelvani::url {
 namespace {
 
-constexpr std::string_view kFullWildcardRegexp = ".*";
+constexpr std::string_view full_wildcard_regexp = ".*";
 
 std::string_view modifier_string(PartModifier modifier) {
     switch (modifier) {
@@ -80,7 +80,7 @@ std::string generate_regular_expression(const std::vector<Part>& parts, const Pa
         if (part.type == PartType::segment_wildcard) {
             regexp_value = segment_wildcard;
         } else if (part.type == PartType::full_wildcard) {
-            regexp_value = kFullWildcardRegexp;
+            regexp_value = full_wildcard_regexp;
         }
         if (part.prefix.empty() && part.suffix.empty()) {
             if (part.modifier == PartModifier::none || part.modifier == PartModifier::optional) {
@@ -186,7 +186,7 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
                 result += '*';
             } else {
                 result += '(';
-                result += kFullWildcardRegexp;
+                result += full_wildcard_regexp;
                 result += ')';
             }
         }

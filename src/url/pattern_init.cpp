@@ -9,7 +9,7 @@
 namespace zelvani::url {
 namespace {
 
-constexpr ParseError kInvalidBaseUrl{"invalid base URL"};
+constexpr ParseError invalid_base_url{"invalid base URL"};
 
 std::string base_string(std::string_view value, InitKind kind) {
     return kind == InitKind::pattern ? escape_pattern_string(value) : std::string(value);
@@ -55,7 +55,7 @@ std::expected<UrlPatternInit, ParseError> process_init(const UrlPatternInit& ini
     if (init.base_url) {
         auto parsed = Url::parse(*init.base_url);
         if (!parsed) {
-            return std::unexpected(kInvalidBaseUrl);
+            return std::unexpected(invalid_base_url);
         }
         base = std::move(*parsed);
         // A component is inherited from the base only when the init sets

@@ -7,9 +7,9 @@
 namespace zelvani::url {
 namespace {
 
-constexpr ParseError kInvalidPattern{"invalid pattern syntax"};
-constexpr ParseError kDuplicateName{"duplicate group name in pattern"};
-constexpr std::string_view kFullWildcardRegexp = ".*";
+constexpr ParseError invalid_pattern{"invalid pattern syntax"};
+constexpr ParseError duplicate_name{"duplicate group name in pattern"};
+constexpr std::string_view full_wildcard_regexp = ".*";
 
 class PatternParser {
 public:
@@ -113,7 +113,7 @@ std::expected<std::vector<Part>, ParseError> PatternParser::run() {
             regexp_or_wildcard_token = try_consume_regexp_or_wildcard(name_token);
             std::string suffix = consume_text();
             if (try_consume(TokenType::close) == nullptr) {
-                return std::unexpected(kInvalidPattern);
+                return std::unexpected(invalid_pattern);
             }
             const Token* modifier_token = try_consume_modifier();
             if (auto added = add_part(std::move(prefix), name_token, regexp_or_wildcard_token, std::move(suffix),
@@ -127,7 +127,7 @@ std::expected<std::vector<Part>, ParseError> PatternParser::run() {
             return std::unexpected(added.error());
         }
         if (try_consume(TokenType::end) == nullptr) {
-            return std::unexpected(kInvalidPattern);
+            return std::unexpected(invalid_pattern);
         }
     }
     return std::move(m_parts);
@@ -182,7 +182,7 @@ std::expected<void, ParseError> PatternParser::add_part(std::string prefix, cons
     if (regexp_or_wildcard_token == nullptr) {
         regexp_value = m_segment_wildcard;
     } else if (regexp_or_wildcard_token->type == TokenType::asterisk) {
-        regexp_value = kFullWildcardRegexp;
+        regexp_value = full_wildcard_regexp;
     } else {
         regexp_value = regexp_or_wildcard_token->value;
     }
@@ -190,7 +190,7 @@ std::expected<void, ParseError> PatternParser::add_part(std::string prefix, cons
     if (regexp_value == m_segment_wildcard) {
         type = PartType::segment_wildcard;
         regexp_value.clear();
-    } else if (regexp_value == kFullWildcardRegexp) {
+    } else if (regexp_value == full_wildcard_regexp) {
         type = PartType::full_wildcard;
         regexp_value.clear();
     }
@@ -201,7 +201,7 @@ std::expected<void, ParseError> PatternParser::add_part(std::string prefix, cons
         name = std::to_string(m_next_numeric_name++);
     }
     if (is_duplicate_name(name)) {
-        return std::unexpected(kDuplicateName);
+        return std::unexpected(duplicate_name);
     }
     auto encoded_prefix = m_encode(prefix);
     if (!encoded_prefix) {

@@ -29,9 +29,9 @@ struct PatternOptions {
     bool ignore_case = false;
 };
 
-inline constexpr PatternOptions kDefaultOptions{};
-inline constexpr PatternOptions kHostnameOptions{'.', '\0', false};
-inline constexpr PatternOptions kPathnameOptions{'/', '/', false};
+inline constexpr PatternOptions default_options{};
+inline constexpr PatternOptions hostname_options{'.', '\0', false};
+inline constexpr PatternOptions pathname_options{'/', '/', false};
 
 // Canonicalises the literal text of a pattern for one URL component.
 using EncodingCallback = std::expected<std::string, ParseError> (*)(std::string_view);

@@ -16,7 +16,7 @@
 namespace zelvani::url {
 namespace {
 
-constexpr ParseError kInvalidRegexp{"invalid regular expression in pattern"};
+constexpr ParseError invalid_regexp{"invalid regular expression in pattern"};
 
 // ICU measures a match's time in units of engine steps, each about a
 // millisecond of work on an ordinary machine. A tenth of a second of them
@@ -24,7 +24,7 @@ constexpr ParseError kInvalidRegexp{"invalid regular expression in pattern"};
 // (a pathname of 250,000 characters takes well under a tenth of it), while a
 // pattern that backtracks exponentially ends promptly instead of running for
 // minutes. Steps rather than clock time keep the outcome independent of load.
-constexpr int32_t kMatchStepLimit = 100;
+constexpr int32_t match_step_limit = 100;
 
 // In Unicode mode ECMAScript rejects escapes with no defined meaning
 // ("\m"), which ICU would take as the literal character.
@@ -106,7 +106,7 @@ std::optional<std::string> ecmascript_to_icu(std::string_view source) {
 std::expected<PatternRegex, ParseError> PatternRegex::compile(std::string_view source, bool ignore_case) {
     const std::optional<std::string> translated = ecmascript_to_icu(source);
     if (!translated) {
-        return std::unexpected(kInvalidRegexp);
+        return std::unexpected(invalid_regexp);
     }
     UErrorCode status = U_ZERO_ERROR;
     UParseError parse_error{};
@@ -114,7 +114,7 @@ std::expected<PatternRegex, ParseError> PatternRegex::compile(std::string_view s
     std::unique_ptr<icu::RegexPattern> compiled(
         icu::RegexPattern::compile(pattern, ignore_case ? static_cast<uint32_t>(UREGEX_CASE_INSENSITIVE) : 0U, parse_error, status));
     if (U_FAILURE(status) || !compiled) {
-        return std::unexpected(kInvalidRegexp);
+        return std::unexpected(invalid_regexp);
     }
     PatternRegex regex;
     regex.m_pattern = std::move(compiled);
@@ -135,7 +135,7 @@ bool PatternRegex::match(std::string_view input, std::vector<std::optional<std::
     matcher->reset(text.get());
     // Backtracking can take time exponential in the input, so every match
     // gets a budget of engine steps; running out is a failed match.
-    matcher->setTimeLimit(kMatchStepLimit, status);
+    matcher->setTimeLimit(match_step_limit, status);
     if (U_FAILURE(status)) {
         return false;
     }

@@ -7,7 +7,7 @@
 namespace zelvani::url {
 namespace {
 
-constexpr ParseError kInvalidPattern{"invalid pattern syntax"};
+constexpr ParseError invalid_pattern{"invalid pattern syntax"};
 
 class Tokenizer {
 public:
@@ -59,7 +59,7 @@ std::expected<std::vector<Token>, ParseError> Tokenizer::run() {
         case '\\': {
             if (m_next_index >= m_input.size()) {
                 if (!tokenizing_error(m_next_index, m_index)) {
-                    return std::unexpected(kInvalidPattern);
+                    return std::unexpected(invalid_pattern);
                 }
                 continue;
             }
@@ -80,7 +80,7 @@ std::expected<std::vector<Token>, ParseError> Tokenizer::run() {
             }
             if (name_position <= name_start) {
                 if (!tokenizing_error(name_start, m_index)) {
-                    return std::unexpected(kInvalidPattern);
+                    return std::unexpected(invalid_pattern);
                 }
                 continue;
             }
@@ -89,7 +89,7 @@ std::expected<std::vector<Token>, ParseError> Tokenizer::run() {
         }
         case '(':
             if (!regexp_token()) {
-                return std::unexpected(kInvalidPattern);
+                return std::unexpected(invalid_pattern);
             }
             continue;
         default: add_token(TokenType::character); continue;

@@ -40,18 +40,18 @@ constexpr std::array<std::uint8_t, 256> build_table() {
     return table;
 }
 
-constexpr std::array<std::uint8_t, 256> kEncodeTable = build_table();
-constexpr std::string_view kHexUpper = "0123456789ABCDEF";
+constexpr std::array<std::uint8_t, 256> encode_table = build_table();
+constexpr std::string_view hex_upper = "0123456789ABCDEF";
 
 }  // namespace
 
-bool in_encode_set(unsigned char byte, EncodeSet set) { return (kEncodeTable[byte] & bit(set)) != 0; }
+bool in_encode_set(unsigned char byte, EncodeSet set) { return (encode_table[byte] & bit(set)) != 0; }
 
 void append_percent_encoded(std::string& out, unsigned char byte, EncodeSet set) {
     if (in_encode_set(byte, set)) {
         out += '%';
-        out += kHexUpper[byte >> 4U];
-        out += kHexUpper[byte & 0x0FU];
+        out += hex_upper[byte >> 4U];
+        out += hex_upper[byte & 0x0FU];
     } else {
         out += static_cast<char>(byte);
     }

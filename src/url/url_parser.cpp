@@ -17,8 +17,8 @@
 namespace zelvani::url {
 namespace {
 
-constexpr int kEof = -1;
-constexpr std::size_t kBeforeStart = std::numeric_limits<std::size_t>::max();
+constexpr int eof = -1;
+constexpr std::size_t before_start = std::numeric_limits<std::size_t>::max();
 
 void copy_authority(UrlRecord& url, const Url& base) {
     url.username = base.username();
@@ -40,12 +40,12 @@ public:
     std::expected<void, ParseError> run();
 
 private:
-    int at(std::size_t i) const { return i < m_input.size() ? static_cast<unsigned char>(m_input[i]) : kEof; }
+    int at(std::size_t i) const { return i < m_input.size() ? static_cast<unsigned char>(m_input[i]) : eof; }
     std::string_view remaining() const {
         return m_p + 1 < m_input.size() ? m_input.substr(m_p + 1) : std::string_view();
     }
     // The URL Standard steps its pointer back and forth; with an unsigned index, stepping back from 0
-    // wraps to kBeforeStart, and the loop's increment brings it back to 0.
+    // wraps to before_start, and the loop's increment brings it back to 0.
     void back() { --m_p; }
     bool special() const { return m_special; }
     void set_scheme(std::string_view scheme) {
@@ -54,7 +54,7 @@ private:
     }
     bool special_backslash(int c) const { return c == '\\' && m_special; }
     bool ends_authority(int c) const {
-        return c == kEof || c == '/' || c == '?' || c == '#' || special_backslash(c);
+        return c == eof || c == '/' || c == '?' || c == '#' || special_backslash(c);
     }
 
     // Each returns nullopt to carry on, or the parse result to stop with.
@@ -88,7 +88,7 @@ private:
     bool m_special;  // cached: asked for on nearly every character
 };
 
-constexpr std::expected<void, ParseError> kDone{};
+constexpr std::expected<void, ParseError> done{};
 
 std::expected<void, ParseError> Parser::run() {
     for (;; ++m_p) {
@@ -143,7 +143,7 @@ std::expected<void, ParseError> Parser::run() {
         case ParserState::opaque_path: step = opaque_path(c); break;
         case ParserState::query: step = query(c); break;
         case ParserState::fragment:
-            if (c != kEof) {
+            if (c != eof) {
                 append_percent_encoded(*m_url.fragment, static_cast<unsigned char>(c), EncodeSet::fragment);
             }
             break;
@@ -153,8 +153,8 @@ std::expected<void, ParseError> Parser::run() {
         }
         // A state that stepped back at the end wants to see the last
         // character again; otherwise reaching the end finishes the parse.
-        if (m_p != kBeforeStart && m_p >= m_input.size()) {
-            return kDone;
+        if (m_p != before_start && m_p >= m_input.size()) {
+            return done;
         }
     }
 }
@@ -180,13 +180,13 @@ Parser::Step Parser::scheme(int c) {
     if (c == ':') {
         if (m_override) {
             if (special() != is_special_scheme(m_buffer)) {
-                return kDone;
+                return done;
             }
             if ((m_url.includes_credentials() || m_url.port) && m_buffer == "file") {
-                return kDone;
+                return done;
             }
             if (m_url.scheme == "file" && m_url.host && m_url.host->empty()) {
-                return kDone;
+                return done;
             }
         }
         set_scheme(m_buffer);
@@ -194,7 +194,7 @@ Parser::Step Parser::scheme(int c) {
             if (m_url.port && *m_url.port == default_port(m_url.scheme)) {
                 m_url.port.reset();
             }
-            return kDone;
+            return done;
         }
         m_buffer.clear();
         if (m_url.scheme == "file") {
@@ -216,7 +216,7 @@ Parser::Step Parser::scheme(int c) {
     if (!m_override) {
         m_buffer.clear();
         m_state = ParserState::no_scheme;
-        m_p = kBeforeStart;
+        m_p = before_start;
         return std::nullopt;
     }
     return std::unexpected(errors::invalid_scheme);
@@ -258,7 +258,7 @@ Parser::Step Parser::relative(int c) {
     } else if (c == '#') {
         m_url.fragment.emplace();
         m_state = ParserState::fragment;
-    } else if (c != kEof) {
+    } else if (c != eof) {
         m_url.query.reset();
         shorten_path(m_url);
         m_state = ParserState::path;
@@ -342,7 +342,7 @@ Parser::Step Parser::host(int c) {
         m_buffer.clear();
         m_state = ParserState::path_start;
         if (m_override) {
-            return kDone;
+            return done;
         }
     } else {
         if (c == '[') {
@@ -375,7 +375,7 @@ Parser::Step Parser::port(int c) {
             }
             m_buffer.clear();
             if (m_override) {
-                return kDone;
+                return done;
             }
         }
         if (m_override) {
@@ -404,7 +404,7 @@ Parser::Step Parser::file(int c) {
         } else if (c == '#') {
             m_url.fragment.emplace();
             m_state = ParserState::fragment;
-        } else if (c != kEof) {
+        } else if (c != eof) {
             m_url.query.reset();
             if (!starts_with_windows_drive_letter(m_input.substr(m_p))) {
                 shorten_path(m_url);
@@ -441,7 +441,7 @@ Parser::Step Parser::file_slash(int c) {
 }
 
 Parser::Step Parser::file_host(int c) {
-    if (!(c == kEof || c == '/' || c == '\\' || c == '?' || c == '#')) {
+    if (!(c == eof || c == '/' || c == '\\' || c == '?' || c == '#')) {
         m_buffer += static_cast<char>(c);
         return std::nullopt;
     }
@@ -452,7 +452,7 @@ Parser::Step Parser::file_host(int c) {
     } else if (m_buffer.empty()) {
         m_url.host.emplace();
         if (m_override) {
-            return kDone;
+            return done;
         }
         m_state = ParserState::path_start;
     } else {
@@ -465,7 +465,7 @@ Parser::Step Parser::file_host(int c) {
         }
         m_url.host = std::move(*parsed);
         if (m_override) {
-            return kDone;
+            return done;
         }
         m_buffer.clear();
         m_state = ParserState::path_start;
@@ -485,7 +485,7 @@ Parser::Step Parser::path_start(int c) {
     } else if (!m_override && c == '#') {
         m_url.fragment.emplace();
         m_state = ParserState::fragment;
-    } else if (c != kEof) {
+    } else if (c != eof) {
         m_state = ParserState::path;
         if (c != '/') {
             back();
@@ -498,7 +498,7 @@ Parser::Step Parser::path_start(int c) {
 
 Parser::Step Parser::path(int c) {
     const bool slash = c == '/' || special_backslash(c);
-    if (c == kEof || slash || (!m_override && (c == '?' || c == '#'))) {
+    if (c == eof || slash || (!m_override && (c == '?' || c == '#'))) {
         if (is_double_dot_segment(m_buffer)) {
             shorten_path(m_url);
             if (!slash) {
@@ -539,14 +539,14 @@ Parser::Step Parser::opaque_path(int c) {
         // those are removed, changing the URL; keep it visible.
         const std::string_view rest = remaining();
         m_url.path += (rest.starts_with('?') || rest.starts_with('#')) ? "%20" : " ";
-    } else if (c != kEof) {
+    } else if (c != eof) {
         append_percent_encoded(m_url.path, static_cast<unsigned char>(c), EncodeSet::c0_control);
     }
     return std::nullopt;
 }
 
 Parser::Step Parser::query(int c) {
-    if ((!m_override && c == '#') || c == kEof) {
+    if ((!m_override && c == '#') || c == eof) {
         if (c == '#') {
             m_url.fragment.emplace();
             m_state = ParserState::fragment;

@@ -17,11 +17,11 @@ struct CompiledUrlPattern {
 
 namespace {
 
-constexpr std::size_t kProtocol = 0, kUsername = 1, kPassword = 2, kHostname = 3, kPort = 4, kPathname = 5,
-                      kSearch = 6, kHash = 7;
+constexpr std::size_t protocol_index = 0, username_index = 1, password_index = 2, hostname_index = 3, port_index = 4, pathname_index = 5,
+                      search_index = 6, hash_index = 7;
 
-constexpr ParseError kBaseUrlRequired{"a relative pattern needs a base URL"};
-constexpr ParseError kUnexpectedBaseUrl{"a base URL cannot be given separately from a component pattern"};
+constexpr ParseError base_url_required{"a relative pattern needs a base URL"};
+constexpr ParseError unexpected_base_url{"a base URL cannot be given separately from a component pattern"};
 
 bool hostname_pattern_is_ipv6(std::string_view input) {
     if (input.size() < 2) {
@@ -66,7 +66,7 @@ std::expected<UrlPattern, std::string> UrlPattern::create(std::string_view patte
         return failure(init.error());
     }
     if (!base_url && !init->protocol) {
-        return failure(kBaseUrlRequired);
+        return failure(base_url_required);
     }
     if (base_url) {
         init->base_url = std::string(*base_url);
@@ -102,14 +102,14 @@ std::expected<UrlPattern, std::string> UrlPattern::create(const UrlPatternInit& 
         PatternOptions options;
     };
     const Step leading[] = {
-        {kProtocol, *processed->protocol, canonicalize_protocol, kDefaultOptions},
-        {kUsername, *processed->username, canonicalize_username, kDefaultOptions},
-        {kPassword, *processed->password, canonicalize_password, kDefaultOptions},
-        {kHostname, *processed->hostname,
+        {protocol_index, *processed->protocol, canonicalize_protocol, default_options},
+        {username_index, *processed->username, canonicalize_username, default_options},
+        {password_index, *processed->password, canonicalize_password, default_options},
+        {hostname_index, *processed->hostname,
          hostname_pattern_is_ipv6(*processed->hostname) ? canonicalize_ipv6_hostname
                                                          : canonicalize_hostname_without_protocol,
-         kHostnameOptions},
-        {kPort, *processed->port, canonicalize_port_without_protocol, kDefaultOptions},
+         hostname_options},
+        {port_index, *processed->port, canonicalize_port_without_protocol, default_options},
     };
     for (const Step& step : leading) {
         auto component = PatternComponent::compile(step.input, step.encode, step.options);
@@ -122,13 +122,13 @@ std::expected<UrlPattern, std::string> UrlPattern::create(const UrlPatternInit& 
     // match a special scheme.
     bool special = false;
     for (std::string_view scheme : {"ftp", "file", "http", "https", "ws", "wss"}) {
-        special = special || c[kProtocol].match(scheme, nullptr);
+        special = special || c[protocol_index].match(scheme, nullptr);
     }
     const Step trailing[] = {
-        {kPathname, *processed->pathname, special ? canonicalize_pathname : canonicalize_opaque_pathname,
+        {pathname_index, *processed->pathname, special ? canonicalize_pathname : canonicalize_opaque_pathname,
          special ? PatternOptions{'/', '/', options.ignore_case} : case_options},
-        {kSearch, *processed->search, canonicalize_search, case_options},
-        {kHash, *processed->hash, canonicalize_hash, case_options},
+        {search_index, *processed->search, canonicalize_search, case_options},
+        {hash_index, *processed->hash, canonicalize_hash, case_options},
     };
     for (const Step& step : trailing) {
         auto component = PatternComponent::compile(step.input, step.encode, step.options);
@@ -140,14 +140,14 @@ std::expected<UrlPattern, std::string> UrlPattern::create(const UrlPatternInit& 
     return UrlPattern(std::move(compiled));
 }
 
-std::string_view UrlPattern::protocol() const { return m_compiled->components[kProtocol].pattern_string(); }
-std::string_view UrlPattern::username() const { return m_compiled->components[kUsername].pattern_string(); }
-std::string_view UrlPattern::password() const { return m_compiled->components[kPassword].pattern_string(); }
-std::string_view UrlPattern::hostname() const { return m_compiled->components[kHostname].pattern_string(); }
-std::string_view UrlPattern::port() const { return m_compiled->components[kPort].pattern_string(); }
-std::string_view UrlPattern::pathname() const { return m_compiled->components[kPathname].pattern_string(); }
-std::string_view UrlPattern::search() const { return m_compiled->components[kSearch].pattern_string(); }
-std::string_view UrlPattern::hash() const { return m_compiled->components[kHash].pattern_string(); }
+std::string_view UrlPattern::protocol() const { return m_compiled->components[protocol_index].pattern_string(); }
+std::string_view UrlPattern::username() const { return m_compiled->components[username_index].pattern_string(); }
+std::string_view UrlPattern::password() const { return m_compiled->components[password_index].pattern_string(); }
+std::string_view UrlPattern::hostname() const { return m_compiled->components[hostname_index].pattern_string(); }
+std::string_view UrlPattern::port() const { return m_compiled->components[port_index].pattern_string(); }
+std::string_view UrlPattern::pathname() const { return m_compiled->components[pathname_index].pattern_string(); }
+std::string_view UrlPattern::search() const { return m_compiled->components[search_index].pattern_string(); }
+std::string_view UrlPattern::hash() const { return m_compiled->components[hash_index].pattern_string(); }
 
 bool UrlPattern::has_regexp_groups() const {
     for (const PatternComponent& component : m_compiled->components) {
@@ -163,8 +163,8 @@ namespace {
 bool test_inputs(const CompiledUrlPattern& compiled, const ComponentInputs& inputs) {
     // Cheapest components first: most mismatches are decided by the
     // protocol, hostname or port.
-    constexpr std::array<std::size_t, 8> order{kProtocol, kHostname, kPort, kPathname,
-                                               kUsername, kPassword, kSearch, kHash};
+    constexpr std::array<std::size_t, 8> order{protocol_index, hostname_index, port_index, pathname_index,
+                                               username_index, password_index, search_index, hash_index};
     for (std::size_t index : order) {
         if (!compiled.components[index].match(inputs[index], nullptr)) {
             return false;
@@ -255,7 +255,7 @@ std::expected<std::optional<UrlPatternResult>, std::string> UrlPattern::match(
     const UrlPatternInput& input, std::optional<std::string_view> base_url) const {
     if (const auto* init = std::get_if<UrlPatternInit>(&input)) {
         if (base_url) {
-            return std::unexpected(std::string(kUnexpectedBaseUrl.message));
+            return std::unexpected(std::string(unexpected_base_url.message));
         }
         return exec(*init);
     }

@@ -6,14 +6,14 @@
 namespace zelvani::url {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::uint16_t>, 6> kSpecialSchemes{{
+constexpr std::array<std::pair<std::string_view, std::uint16_t>, 6> special_schemes{{
     {"ftp", 21}, {"file", 0}, {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443},
 }};
 
 }  // namespace
 
 bool is_special_scheme(std::string_view scheme) {
-    for (const auto& [name, port] : kSpecialSchemes) {
+    for (const auto& [name, port] : special_schemes) {
         if (name == scheme) {
             return true;
         }
@@ -22,7 +22,7 @@ bool is_special_scheme(std::string_view scheme) {
 }
 
 std::uint16_t default_port(std::string_view scheme) {
-    for (const auto& [name, port] : kSpecialSchemes) {
+    for (const auto& [name, port] : special_schemes) {
         if (name == scheme) {
             return port;
         }

@@ -19,11 +19,11 @@ namespace zelvani::notification::testing {
 
 namespace {
 
-constexpr const char* kServerName = "org.freedesktop.Notifications";
-constexpr const char* kServerPath = "/org/freedesktop/Notifications";
+constexpr const char* server_name = "org.freedesktop.Notifications";
+constexpr const char* server_path = "/org/freedesktop/Notifications";
 
 // Generous: a loaded CI machine may take seconds to start Python.
-constexpr auto kStartDeadline = std::chrono::seconds(30);
+constexpr auto start_deadline = std::chrono::seconds(30);
 
 // Starts a child that is sent SIGTERM should the forking (main) thread of
 // this test process die first, so a crashing test leaves no daemons behind.
@@ -192,11 +192,11 @@ std::expected<MockNotificationServer, std::string> MockNotificationServer::start
 
     // Wait for the condition that matters (the name is owned), polling the
     // bus until a deadline.
-    const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + start_deadline;
     while (std::chrono::steady_clock::now() < deadline) {
         g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
             server.m_observer.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-            g_variant_new("(s)", kServerName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+            g_variant_new("(s)", server_name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
         gboolean owned = FALSE;
         if (reply)
             g_variant_get(reply, "(b)", &owned);
@@ -223,7 +223,7 @@ std::vector<RecordedCall> MockNotificationServer::calls() const
 {
     std::vector<RecordedCall> calls;
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        m_observer.get(), kServerName, kServerPath, "org.freedesktop.DBus.Mock", "GetCalls", nullptr,
+        m_observer.get(), server_name, server_path, "org.freedesktop.DBus.Mock", "GetCalls", nullptr,
         G_VARIANT_TYPE("(a(tsav))"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     if (!reply)
         return calls;

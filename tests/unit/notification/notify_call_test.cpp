@@ -7,7 +7,7 @@
 namespace zelvani::notification {
 namespace {
 
-const NotifierIdentity kIdentity { .executable_name = "zelvani", .product_name = "Zelvani" };
+const NotifierIdentity identity { .executable_name = "zelvani", .product_name = "Zelvani" };
 
 NotificationRecord record(std::optional<std::string> title, std::optional<std::string> body,
                           std::optional<std::string> icon = std::nullopt,
@@ -66,7 +66,7 @@ TEST(ComposeNotifyCall, Table)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(compose_notify_call(c.record, kIdentity), c.want);
+        EXPECT_EQ(compose_notify_call(c.record, identity), c.want);
     }
 }
 
@@ -106,7 +106,7 @@ TEST(NotifyRequestRecord, CutsTitleAndBody)
         EXPECT_EQ(got.title, c.want_title);
         EXPECT_EQ(got.body, c.want_body);
         // An empty title must reach the desktop empty, not as the product name.
-        EXPECT_EQ(compose_notify_call(got, kIdentity).summary, c.want_title);
+        EXPECT_EQ(compose_notify_call(got, identity).summary, c.want_title);
     }
 }
 

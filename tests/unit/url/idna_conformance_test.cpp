@@ -22,7 +22,7 @@ struct CodePointRange {
 // The table follows a newer Unicode than the ICU 72 here (Unicode 15.0).
 // Cases with these code points may legitimately come out differently; they
 // are counted as skipped only when they do.
-constexpr CodePointRange kNewerUnicode[] = {
+constexpr CodePointRange newer_unicode[] = {
     {0x10A0, 0x10C5, "Georgian capitals: disallowed in 15.0, mapped to small letters since 15.1"},
     {0x10C7, 0x10C7, "Georgian capital: mapped since 15.1"},
     {0x10CD, 0x10CD, "Georgian capital: mapped since 15.1"},
@@ -45,7 +45,7 @@ constexpr CodePointRange kNewerUnicode[] = {
 
 // Punycode labels that decode to one of the code points above, or that
 // later UTS #46 revisions reject outright while ICU 72 accepts them.
-constexpr std::string_view kNewerUnicodeInputs[] = {
+constexpr std::string_view newer_unicode_inputs[] = {
     "xn--xn--a--gua.pt",
     "xn--xn---epa",
     "xn--20-9802c.xn--0w5a.xn--1-eg4e.",
@@ -53,7 +53,7 @@ constexpr std::string_view kNewerUnicodeInputs[] = {
 };
 
 const char* newer_unicode_reason(const std::string& input) {
-    for (std::string_view listed : kNewerUnicodeInputs) {
+    for (std::string_view listed : newer_unicode_inputs) {
         if (input == listed) {
             return "punycode label whose validity changed after Unicode 15.0";
         }
@@ -68,7 +68,7 @@ const char* newer_unicode_reason(const std::string& input) {
             cp = (cp << 6U) | (static_cast<unsigned char>(input[pos + i]) & 0x3FU);
         }
         pos += length;
-        for (const auto& range : kNewerUnicode) {
+        for (const auto& range : newer_unicode) {
             if (cp >= range.first && cp <= range.last) {
                 return range.reason;
             }

@@ -16,7 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kComponents[] = {"protocol", "username", "password", "hostname",
+constexpr const char* components[] = {"protocol", "username", "password", "hostname",
                                        "port",     "pathname", "search",   "hash"};
 
 // Cases the regex engine cannot run the way ECMAScript does, keyed by the
@@ -201,7 +201,7 @@ std::optional<std::string> run_case(const json& entry) {
     if (!pattern) {
         return "construction failed: " + pattern.error();
     }
-    for (const char* component : kComponents) {
+    for (const char* component : components) {
         const std::string expected = expected_obj.contains(component) ? expected_obj.at(component).get<std::string>()
                                                                       : default_expected(entry, component);
         if (pattern_field(*pattern, component) != expected) {
@@ -252,14 +252,14 @@ std::optional<std::string> run_case(const json& entry) {
             continue;
         }
         const UrlPatternInit expected_init = to_init(expected_inputs[i]);
-        for (const char* component : kComponents) {
+        for (const char* component : components) {
             if (init_field(std::get<UrlPatternInit>(result.inputs[i]), component) !=
                 init_field(expected_init, component)) {
                 return "inputs differ";
             }
         }
     }
-    for (const char* component : kComponents) {
+    for (const char* component : components) {
         json expected = expected_match.contains(component) ? expected_match.at(component) : json();
         if (expected.is_null()) {
             expected = {{"input", ""}, {"groups", json::object()}};

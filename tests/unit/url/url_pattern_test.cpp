@@ -12,13 +12,13 @@
 namespace zelvani::url {
 namespace {
 
-constexpr const char* kOriginPattern = "https://app.example:8443/*";
+constexpr const char* origin_pattern = "https://app.example:8443/*";
 
 class OriginWildcard : public ::testing::TestWithParam<std::pair<const char*, bool>> {};
 
 // "ORIGIN/*" must admit every URL of the origin and nothing else.
 TEST_P(OriginWildcard, MatchesExactlyThatOrigin) {
-    const auto pattern = UrlPattern::create(kOriginPattern);
+    const auto pattern = UrlPattern::create(origin_pattern);
     ASSERT_TRUE(pattern.has_value()) << pattern.error();
     const auto url = Url::parse(GetParam().first);
     ASSERT_TRUE(url.has_value()) << url.error();
