@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
     # build
     build-essential cmake ninja-build pkg-config
+    # the format check of the test command (this exact version: another
+    # formats a few constructs differently)
+    clang-format-14
     # the shell itself
     libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libssl-dev
     nlohmann-json3-dev libbrotli-dev libicu-dev ca-certificates

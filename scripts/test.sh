@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs what Zelvani needs, builds everything and runs every test: the
-# unit tests, then the end-to-end tests against the real binary under Xvfb.
+# Installs what Zelvani needs, checks the formatting, builds everything with
+# warnings as errors and runs every test: the unit and integration tests, then
+# the end-to-end tests against the real binary under Xvfb.
 # Then the same code again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # and a short run of every fuzz target.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$root/scripts/check_format.sh"
+# Warnings are on in every build; here, where every change must pass, they
+# also stop it.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$root/build"
 ctest --test-dir "$root/build" --output-on-failure --timeout 900 -j2
 
