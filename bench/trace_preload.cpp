@@ -29,10 +29,13 @@ void trace(const char* event, const char* detail)
     timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     char line[512];
-    const int length = std::snprintf(line, sizeof line, "%lld.%03ld %s %s\n", static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000,
+    const int length = std::snprintf(line, sizeof line, "%lld.%03ld %s %s\n",
+                                     static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000,
                                      (now.tv_nsec / 1000) % 1000, event, detail ? detail : "-");
     if (length > 0)
-        (void)!write(trace_fd, line, static_cast<size_t>(length < static_cast<int>(sizeof line) ? length : static_cast<int>(sizeof line) - 1));
+        (void)!write(
+            trace_fd, line,
+            static_cast<size_t>(length < static_cast<int>(sizeof line) ? length : static_cast<int>(sizeof line) - 1));
 }
 
 __attribute__((constructor)) void open_trace()

@@ -21,7 +21,8 @@ using zelvani::url::UrlPattern;
 using zelvani::url::UrlPatternInit;
 
 // Unpaired surrogate escapes cannot become UTF-8; they are not needed for timing.
-json load(const char* name) {
+json load(const char* name)
+{
     std::ifstream stream(std::string(ZELVANI_WPT_DATA) + "/" + name);
     std::string text;
     stream.seekg(0, std::ios::end);
@@ -39,14 +40,15 @@ struct ParseCase {
     std::optional<Url> base;
 };
 
-const std::vector<ParseCase>& parse_cases() {
+const std::vector<ParseCase>& parse_cases()
+{
     static const std::vector<ParseCase> cases = [] {
         std::vector<ParseCase> out;
         for (const json& entry : load("urltestdata.json")) {
             if (!entry.is_object()) {
                 continue;
             }
-            ParseCase c{entry["input"].get<std::string>(), std::nullopt};
+            ParseCase c { entry["input"].get<std::string>(), std::nullopt };
             if (entry["base"].is_string()) {
                 if (auto base = Url::parse(entry["base"].get<std::string>())) {
                     c.base = std::move(*base);
@@ -59,13 +61,14 @@ const std::vector<ParseCase>& parse_cases() {
     return cases;
 }
 
-UrlPatternInit to_init(const json& object) {
+UrlPatternInit to_init(const json& object)
+{
     UrlPatternInit init;
     auto get = [&](const char* key) {
         return object.contains(key) ? std::optional<std::string>(object[key].get<std::string>()) : std::nullopt;
     };
-    init = {get("protocol"), get("username"), get("password"), get("hostname"), get("port"),
-            get("pathname"), get("search"),   get("hash"),     get("baseURL")};
+    init = { get("protocol"), get("username"), get("password"), get("hostname"), get("port"),
+             get("pathname"), get("search"),   get("hash"),     get("baseURL") };
     return init;
 }
 
@@ -76,17 +79,19 @@ struct PatternCase {
     std::optional<UrlPatternInit> init;
 };
 
-const std::vector<PatternCase>& pattern_cases() {
+const std::vector<PatternCase>& pattern_cases()
+{
     static const std::vector<PatternCase> cases = [] {
         std::vector<PatternCase> out;
         for (const json& entry : load("urlpatterntestdata.json")) {
             const json& args = entry["pattern"];
             std::expected<UrlPattern, std::string> pattern = std::unexpected(std::string());
             if (args.empty()) {
-                pattern = UrlPattern::create(UrlPatternInit{});
+                pattern = UrlPattern::create(UrlPatternInit {});
             } else if (args[0].is_string()) {
-                const std::optional<std::string> base =
-                    args.size() > 1 && args[1].is_string() ? std::optional(args[1].get<std::string>()) : std::nullopt;
+                const std::optional<std::string> base = args.size() > 1 && args[1].is_string()
+                    ? std::optional(args[1].get<std::string>())
+                    : std::nullopt;
                 pattern = UrlPattern::create(args[0].get<std::string>(), base);
             } else {
                 pattern = UrlPattern::create(to_init(args[0]));
@@ -95,7 +100,7 @@ const std::vector<PatternCase>& pattern_cases() {
                 continue;
             }
             const json& inputs = entry["inputs"];
-            PatternCase c{*pattern, std::nullopt, std::nullopt, std::nullopt};
+            PatternCase c { *pattern, std::nullopt, std::nullopt, std::nullopt };
             if (inputs[0].is_string()) {
                 c.input = inputs[0].get<std::string>();
                 if (inputs.size() > 1) {
@@ -111,7 +116,8 @@ const std::vector<PatternCase>& pattern_cases() {
     return cases;
 }
 
-void parse_url_test_data(benchmark::State& state) {
+void parse_url_test_data(benchmark::State& state)
+{
     const auto& cases = parse_cases();
     for (auto _ : state) {
         for (const ParseCase& c : cases) {
@@ -123,7 +129,8 @@ void parse_url_test_data(benchmark::State& state) {
 }
 BENCHMARK(parse_url_test_data);
 
-void parse_typical_navigation(benchmark::State& state) {
+void parse_typical_navigation(benchmark::State& state)
+{
     for (auto _ : state) {
         auto url = Url::parse("https://app.example:8443/workspace/42/documents?sort=name&page=2#top");
         benchmark::DoNotOptimize(url);
@@ -132,7 +139,8 @@ void parse_typical_navigation(benchmark::State& state) {
 }
 BENCHMARK(parse_typical_navigation);
 
-void test_pattern_test_data(benchmark::State& state) {
+void test_pattern_test_data(benchmark::State& state)
+{
     const auto& cases = pattern_cases();
     for (auto _ : state) {
         for (const PatternCase& c : cases) {
@@ -144,7 +152,8 @@ void test_pattern_test_data(benchmark::State& state) {
 }
 BENCHMARK(test_pattern_test_data);
 
-void exec_pattern_test_data(benchmark::State& state) {
+void exec_pattern_test_data(benchmark::State& state)
+{
     const auto& cases = pattern_cases();
     for (auto _ : state) {
         for (const PatternCase& c : cases) {
@@ -157,7 +166,8 @@ void exec_pattern_test_data(benchmark::State& state) {
 BENCHMARK(exec_pattern_test_data);
 
 // The permission check: an origin pattern against an already parsed URL.
-void test_origin_pattern_against_url(benchmark::State& state) {
+void test_origin_pattern_against_url(benchmark::State& state)
+{
     const auto pattern = UrlPattern::create("https://app.example:8443/*").value();
     const auto same = Url::parse("https://app.example:8443/api/open?x=1").value();
     const auto other = Url::parse("https://evil.example:8443/api/open?x=1").value();
@@ -169,7 +179,8 @@ void test_origin_pattern_against_url(benchmark::State& state) {
 }
 BENCHMARK(test_origin_pattern_against_url);
 
-void test_regexp_pattern_against_url(benchmark::State& state) {
+void test_regexp_pattern_against_url(benchmark::State& state)
+{
     const auto pattern = UrlPattern::create("https://app.example/api/:command([a-z]+)/:id(\\d+)").value();
     const auto url = Url::parse("https://app.example/api/open/1234").value();
     for (auto _ : state) {
@@ -179,7 +190,8 @@ void test_regexp_pattern_against_url(benchmark::State& state) {
 }
 BENCHMARK(test_regexp_pattern_against_url);
 
-void create_origin_pattern(benchmark::State& state) {
+void create_origin_pattern(benchmark::State& state)
+{
     for (auto _ : state) {
         auto pattern = UrlPattern::create("https://app.example:8443/*");
         benchmark::DoNotOptimize(pattern);
@@ -187,6 +199,6 @@ void create_origin_pattern(benchmark::State& state) {
 }
 BENCHMARK(create_origin_pattern);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -32,8 +32,8 @@ void on_request(SoupServer*, SoupServerMessage* message, const char* path, GHash
     soup_message_headers_replace(headers, "Cache-Control", "no-store");
     if (answer.status == 405)
         soup_message_headers_replace(headers, "Allow", "GET, HEAD");
-    soup_server_message_set_response(message, answer.content_type.data(), SOUP_MEMORY_COPY,
-                                     answer.body.data(), answer.body.size());
+    soup_server_message_set_response(message, answer.content_type.data(), SOUP_MEMORY_COPY, answer.body.data(),
+                                     answer.body.size());
 }
 
 gboolean on_stop_signal(gpointer loop)
@@ -88,8 +88,7 @@ int main(int argc, char** argv)
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     auto options = zelvani::demo::parse_options(args);
     if (!options) {
-        std::fprintf(stderr, "zelvani-demo-server: %s\n\n%s", options.error().c_str(),
-                     zelvani::demo::usage.data());
+        std::fprintf(stderr, "zelvani-demo-server: %s\n\n%s", options.error().c_str(), zelvani::demo::usage.data());
         return 2;
     }
     if (options->help) {

@@ -4,15 +4,14 @@
 
 namespace zelvani::demo {
 
-const std::string_view usage =
-    "usage: zelvani-demo-server [--port N] [--issuer URL]\n"
-    "\n"
-    "Serves a demo Zelvani server on 127.0.0.1: /api/config and the demo web app\n"
-    "at /app/. Prints its base address (http://127.0.0.1:PORT) as the first line\n"
-    "of its output, ready for ZELVANI_SERVER.\n"
-    "\n"
-    "  --port N      listen on port N (default 0: a free port the system picks)\n"
-    "  --issuer URL  name URL as the sign-in issuer in /api/config\n";
+const std::string_view usage = "usage: zelvani-demo-server [--port N] [--issuer URL]\n"
+                               "\n"
+                               "Serves a demo Zelvani server on 127.0.0.1: /api/config and the demo web app\n"
+                               "at /app/. Prints its base address (http://127.0.0.1:PORT) as the first line\n"
+                               "of its output, ready for ZELVANI_SERVER.\n"
+                               "\n"
+                               "  --port N      listen on port N (default 0: a free port the system picks)\n"
+                               "  --issuer URL  name URL as the sign-in issuer in /api/config\n";
 
 namespace {
 

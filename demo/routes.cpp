@@ -39,15 +39,16 @@ std::string config_document(const std::optional<std::string>& issuer)
     return document.dump();
 }
 
-Answer answer_request(std::string_view method, std::string_view path,
-                      const std::optional<std::string>& issuer)
+Answer answer_request(std::string_view method, std::string_view path, const std::optional<std::string>& issuer)
 {
     const bool readable = method == "GET" || method == "HEAD";
     if (path == config_path)
-        return readable ? Answer { 200, "application/json", config_document(issuer) } : text(405, "method not allowed\n");
+        return readable ? Answer { 200, "application/json", config_document(issuer) }
+                        : text(405, "method not allowed\n");
     for (const auto& file : files) {
         if (path == file.path)
-            return readable ? Answer { 200, file.content_type, std::string(*file.body) } : text(405, "method not allowed\n");
+            return readable ? Answer { 200, file.content_type, std::string(*file.body) }
+                            : text(405, "method not allowed\n");
     }
     return text(404, "not found\n");
 }

@@ -15,8 +15,7 @@ struct Answer {
 // What the demo server answers for one request. Only a fixed set of paths
 // exists, all compiled in: nothing the client sends can reach a file of the
 // machine.
-Answer answer_request(std::string_view method, std::string_view path,
-                      const std::optional<std::string>& issuer);
+Answer answer_request(std::string_view method, std::string_view path, const std::optional<std::string>& issuer);
 
 // The configuration document, naming the sign-in issuer when there is one.
 std::string config_document(const std::optional<std::string>& issuer);

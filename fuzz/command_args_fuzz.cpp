@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace zelvani::bridge;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-    const InvokeBody body = parsed.is_discarded() ? InvokeBody(RawBytes { std::string(text) }) : InvokeBody(std::move(parsed));
+    const InvokeBody body = parsed.is_discarded() ? InvokeBody(RawBytes { std::string(text) })
+                                                  : InvokeBody(std::move(parsed));
 
     const CommandArgs args("notify", body);
     for (const std::string_view key : { "title", "body", "id", "enabled", "channel", "" }) {

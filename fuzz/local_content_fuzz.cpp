@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::string_view policy = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-                                     "img-src 'self' data:; connect-src ipc: http://ipc.localhost";
+                                    "img-src 'self' data:; connect-src ipc: http://ipc.localhost";
 
 void require(bool condition)
 {
@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     std::uint64_t next_nonce = 1;
     const LocalContentSource source { compiled_asset_table(), policy,
-                                      [&next_nonce]() -> std::expected<std::uint64_t, std::string> { return next_nonce++; } };
+                                      [&next_nonce]() -> std::expected<std::uint64_t, std::string> {
+                                          return next_nonce++;
+                                      } };
 
     // As a path, and as a whole URL of the local origin.
     const auto asset = get_asset(source, input);

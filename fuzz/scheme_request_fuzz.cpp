@@ -1,7 +1,7 @@
 // One request of the "ipc" scheme: method, URI, headers and body as the web
 // engine hands them over. Every request gets an answer or becomes a call.
-#include "bridge/scheme_request.h"
 #include "bridge/names.h"
+#include "bridge/scheme_request.h"
 #include "support/text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -23,11 +23,11 @@ void check_round_trip(const Url& url)
     require(again.has_value());
     require(*again == url);
     require(again->scheme() == url.scheme() && again->username() == url.username()
-            && again->password() == url.password() && again->hostname() == url.hostname()
-            && again->port() == url.port() && again->pathname() == url.pathname()
-            && again->query() == url.query() && again->fragment() == url.fragment()
-            && again->has_host() == url.has_host() && again->has_opaque_path() == url.has_opaque_path()
-            && again->port_number() == url.port_number() && again->origin() == url.origin());
+            && again->password() == url.password() && again->hostname() == url.hostname() && again->port() == url.port()
+            && again->pathname() == url.pathname() && again->query() == url.query()
+            && again->fragment() == url.fragment() && again->has_host() == url.has_host()
+            && again->has_opaque_path() == url.has_opaque_path() && again->port_number() == url.port_number()
+            && again->origin() == url.origin());
 }
 
 } // namespace

@@ -171,8 +171,8 @@ int main(int argc, char** argv)
     }
     out << "};\n\n} // namespace\n\n"
         << "const AssetTable& compiled_asset_table()\n{\n"
-        << "    static constexpr AssetTable table { assets, "
-        << (script_hashes.empty() ? "{}" : "global_script_hashes") << ", document_script_hashes, {} };\n"
+        << "    static constexpr AssetTable table { assets, " << (script_hashes.empty() ? "{}" : "global_script_hashes")
+        << ", document_script_hashes, {} };\n"
         << "    return table;\n}\n\n} // namespace zelvani::content\n";
 
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);

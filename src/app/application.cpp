@@ -1,13 +1,13 @@
 #include "app/application.h"
 
-#include "connect/allowed.h"
 #include "app/plugins.h"
+#include "connect/allowed.h"
 #include "notification/executable_name.h"
 
 namespace zelvani::app {
 
 std::expected<std::unique_ptr<Application>, std::string> Application::create(const config::AppConfig& config,
-                                                                            Platform platform)
+                                                                             Platform platform)
 {
     std::unique_ptr<Application> application(new Application(config, std::move(platform.tasks)));
 

@@ -40,8 +40,8 @@ public:
 
 private:
     Application(const config::AppConfig& config, std::unique_ptr<support::TaskRunner> tasks)
-        : m_config(config)
-        , m_tasks(std::move(tasks))
+        : m_config(config),
+          m_tasks(std::move(tasks))
     {
     }
 

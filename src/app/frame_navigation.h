@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connect/allowed.h"
 #include "app/navigation_policy.h"
+#include "connect/allowed.h"
 #include "url/url.h"
 
 namespace zelvani::app {

@@ -12,7 +12,7 @@ class LaunchRateLimit {
 public:
     using Clock = std::chrono::steady_clock;
 
-    LaunchRateLimit(int burst, Clock::duration interval) : m_burst(burst), m_interval(interval) { }
+    LaunchRateLimit(int burst, Clock::duration interval) : m_burst(burst), m_interval(interval) {}
 
     // True when a launch may go ahead at `now`, which then uses up one.
     bool try_launch(Clock::time_point now);

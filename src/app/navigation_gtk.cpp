@@ -1,11 +1,11 @@
 #include "app/navigation_gtk.h"
 
-#include "connect/allowed.h"
 #include "app/frame_navigation.h"
 #include "app/launch_rate_limit.h"
 #include "app/load_failure.h"
 #include "app/main_frame_clicks_gtk.h"
 #include "app/recovery_gtk.h"
+#include "connect/allowed.h"
 #include "opener/spawn_detached_glib.h"
 #include "opener/system_opener.h"
 #include "support/run_on_main_glib.h"

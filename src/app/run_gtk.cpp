@@ -56,13 +56,15 @@ gboolean on_setup(gpointer data)
 {
     auto& setup = *static_cast<Setup*>(data);
     auto& application = setup.application;
-    const bridge::CallSite site { std::string(MainWindowSettings::label), std::string(MainWindowSettings::webview_label) };
+    const bridge::CallSite site { std::string(MainWindowSettings::label),
+                                  std::string(MainWindowSettings::webview_label) };
     setup.sandbox_trial.decide(webkit_web_context_get_default());
-    auto window = create_main_window(application.config(), start_url(), setup.rendering, [&](WebKitWebView* webview) -> std::expected<void, std::string> {
-        attach_navigation_policy(webview, application);
-        attach_crash_recovery(webview);
-        return bridge::attach_bridge(webview, application.bridge(), site);
-    });
+    auto window = create_main_window(application.config(), start_url(), setup.rendering,
+                                     [&](WebKitWebView* webview) -> std::expected<void, std::string> {
+                                         attach_navigation_policy(webview, application);
+                                         attach_crash_recovery(webview);
+                                         return bridge::attach_bridge(webview, application.bridge(), site);
+                                     });
     if (!window) {
         std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", window.error().c_str());
         setup.exit_status = exit_fatal;

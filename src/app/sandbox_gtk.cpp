@@ -74,9 +74,8 @@ SandboxTrial::SandboxTrial() : m_started(new Started)
     argv.push_back(nullptr);
 
     GError* error = nullptr;
-    m_started->process = g_subprocess_newv(argv.data(),
-                                           GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
-                                           &error);
+    m_started->process = g_subprocess_newv(
+        argv.data(), GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE), &error);
     if (!m_started->process)
         m_started->refusal = { SandboxProbe::Outcome::not_started, 0, error ? error->message : "" };
     g_clear_error(&error);

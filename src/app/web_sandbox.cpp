@@ -73,8 +73,20 @@ std::string reason_for(const SandboxProbe& probe)
 
 std::vector<std::string> sandbox_probe_command()
 {
-    return { std::string(sandbox_launcher), "--unshare-pid", "--unshare-ipc", "--unshare-uts", "--die-with-parent",
-             "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev", "--", "true" };
+    return { std::string(sandbox_launcher),
+             "--unshare-pid",
+             "--unshare-ipc",
+             "--unshare-uts",
+             "--die-with-parent",
+             "--ro-bind",
+             "/",
+             "/",
+             "--proc",
+             "/proc",
+             "--dev",
+             "/dev",
+             "--",
+             "true" };
 }
 
 SandboxDecision decide_sandbox(const SandboxProbe& probe)

@@ -19,12 +19,12 @@ inline constexpr int sandbox_probe_timeout_ms = 5000;
 // What one trial run of the launcher showed.
 struct SandboxProbe {
     enum class Outcome {
-        succeeded,       // it built the namespaces and ran a program in them
+        succeeded, // it built the namespaces and ran a program in them
         launcher_missing,
         bus_proxy_missing,
-        not_started,     // the system refused to run it at all
-        failed,          // it ran and gave up (exit status in `status`)
-        killed,          // ended by a signal (number in `status`)
+        not_started, // the system refused to run it at all
+        failed,      // it ran and gave up (exit status in `status`)
+        killed,      // ended by a signal (number in `status`)
         timed_out,
     };
     Outcome outcome = Outcome::succeeded;

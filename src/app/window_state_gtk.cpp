@@ -22,7 +22,9 @@ WindowStateQueries window_state_queries(GtkWindow* window)
                 return std::unexpected(no_native_window);
             return (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0;
         },
-        .visible = [window]() -> std::expected<bool, int> { return gtk_widget_is_visible(GTK_WIDGET(window)) != FALSE; },
+        .visible = [window]() -> std::expected<bool, int> {
+            return gtk_widget_is_visible(GTK_WIDGET(window)) != FALSE;
+        },
     };
 }
 

@@ -19,8 +19,8 @@ std::expected<std::unique_ptr<Bridge>, std::string> Bridge::create(Setup setup)
 }
 
 Bridge::Bridge(std::string invoke_key, PageScripts scripts, Setup setup)
-    : m_scripts(std::move(scripts))
-    , m_dispatcher({
+    : m_scripts(std::move(scripts)),
+      m_dispatcher({
           .invoke_key = std::move(invoke_key),
           .authority = std::move(setup.authority),
           .commands = m_commands,

@@ -69,17 +69,17 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data)
     // command answered from a worker thread.
     auto owned = std::make_shared<support::GObjectPtr<WebKitURISchemeRequest>>(
         support::GObjectPtr<WebKitURISchemeRequest>::retain(request));
-    context.bridge.handle_scheme_request(
-        parsed, site ? WebViewPresence::Present : WebViewPresence::Gone, site.value_or(CallSite {}),
-        [owned](SchemeAnswer answer) {
-            auto finish = [owned, answer = std::move(answer)] {
-                support::finish_scheme_request(owned->get(), answer.status, answer.headers, answer.body);
-            };
-            if (support::is_main_thread())
-                finish();
-            else
-                support::run_on_main(std::move(finish));
-        });
+    context.bridge.handle_scheme_request(parsed, site ? WebViewPresence::Present : WebViewPresence::Gone,
+                                         site.value_or(CallSite {}), [owned](SchemeAnswer answer) {
+                                             auto finish = [owned, answer = std::move(answer)] {
+                                                 support::finish_scheme_request(owned->get(), answer.status,
+                                                                                answer.headers, answer.body);
+                                             };
+                                             if (support::is_main_thread())
+                                                 finish();
+                                             else
+                                                 support::run_on_main(std::move(finish));
+                                         });
 }
 
 // Runs `script` in the main frame of the web view, on the main thread, if the
@@ -113,8 +113,9 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
         return;
     gchar* text = jsc_value_to_string(value);
     const char* page_url = webkit_web_view_get_uri(webview.get());
-    context.bridge.handle_message(text ? text : "", page_url ? page_url : "", context.site,
-                                  [weak = context.webview](std::string script) { evaluate_in_page(weak, std::move(script)); });
+    context.bridge.handle_message(
+        text ? text : "", page_url ? page_url : "", context.site,
+        [weak = context.webview](std::string script) { evaluate_in_page(weak, std::move(script)); });
     g_free(text);
 }
 
@@ -143,17 +144,18 @@ std::expected<void, std::string> attach_bridge(WebKitWebView* webview, Bridge& b
         // Top frame only: frames inside a page get no bridge and never learn
         // the invoke key.
         WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                          nullptr);
         webkit_user_content_manager_add_script(manager, script);
         webkit_user_script_unref(script);
     }
 
     const std::string handler(names::ipc_message_handler);
     const std::string signal = "script-message-received::" + handler;
-    g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_script_message),
-                          new MessageContext { bridge, site, std::make_shared<support::GWeakPtr<WebKitWebView>>(webview) },
-                          [](gpointer data, GClosure*) { delete static_cast<MessageContext*>(data); },
-                          GConnectFlags {});
+    g_signal_connect_data(
+        manager, signal.c_str(), G_CALLBACK(on_script_message),
+        new MessageContext { bridge, site, std::make_shared<support::GWeakPtr<WebKitWebView>>(webview) },
+        [](gpointer data, GClosure*) { delete static_cast<MessageContext*>(data); }, GConnectFlags {});
     if (!webkit_user_content_manager_register_script_message_handler(manager, handler.c_str()))
         return std::unexpected("the \"" + handler + "\" message handler is already registered");
     return {};

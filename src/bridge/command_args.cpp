@@ -17,7 +17,10 @@ using nlohmann::json;
 // Values from the page are already within the ceiling when they are read;
 // this also holds the line for values made any other way, since quoting a
 // value serialises it recursively.
-bool too_deep(const json& value) { return nests_deeper_than(value, limits::max_payload_nesting); }
+bool too_deep(const json& value)
+{
+    return nests_deeper_than(value, limits::max_payload_nesting);
+}
 
 std::string invalid_type(const json& value, std::string_view expected)
 {

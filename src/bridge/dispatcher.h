@@ -19,9 +19,9 @@ namespace zelvani::bridge {
 
 // The command authority's question: may this command key run for this
 // window, web view and origin? The error is the authority's refusal.
-using AuthorityCheck = std::function<std::expected<void, std::string>(
-    std::string_view command_key, std::string_view window_label, std::string_view webview_label,
-    const config::CallOrigin& origin)>;
+using AuthorityCheck =
+    std::function<std::expected<void, std::string>(std::string_view command_key, std::string_view window_label,
+                                                   std::string_view webview_label, const config::CallOrigin& origin)>;
 
 // Where the lines about refused invoke keys go (the first in full, then
 // counts; see KeyMismatchLog); standard error in the shell.

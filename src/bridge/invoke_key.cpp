@@ -66,8 +66,8 @@ std::string describe_key_mismatch(std::string_view field, std::string_view recei
         prefix += (c >= 0x21 && c <= 0x7e && c != '"' && c != '\\') ? c : '?';
     }
     const char* more = received.size() > mismatch_prefix_length ? "..." : "";
-    return "zelvani: refused a page call whose " + std::string(field) + " did not match (received " +
-        std::to_string(received.size()) + " characters beginning \"" + prefix + more + "\")";
+    return "zelvani: refused a page call whose " + std::string(field) + " did not match (received "
+        + std::to_string(received.size()) + " characters beginning \"" + prefix + more + "\")";
 }
 
 } // namespace zelvani::bridge

@@ -14,7 +14,10 @@ namespace {
 
 using nlohmann::json;
 
-std::string missing(std::string_view field) { return "missing field " + backquoted(field); }
+std::string missing(std::string_view field)
+{
+    return "missing field " + backquoted(field);
+}
 
 std::string wrong_type(std::string_view field, std::string_view expected)
 {

@@ -16,7 +16,7 @@ struct InvokeMessage {
     std::string command;
     std::uint32_t callback = 0;
     std::uint32_t error = 0;
-    Headers headers;                    // the call's options.headers
+    Headers headers;                      // the call's options.headers
     bool custom_protocol_blocked = false; // the page's scheme transport has failed
     nlohmann::json payload;
     std::string invoke_key;

@@ -57,9 +57,18 @@ struct InvokeError {
 };
 using InvokeResponse = std::variant<InvokeSuccessJson, InvokeSuccessRaw, InvokeError>;
 
-inline InvokeResponse success(const nlohmann::json& value) { return InvokeSuccessJson { JsonText::from(value) }; }
-inline InvokeResponse success_raw(std::string bytes) { return InvokeSuccessRaw { RawBytes { std::move(bytes) } }; }
-inline InvokeResponse failure(std::string text) { return InvokeError { nlohmann::json(std::move(text)) }; }
+inline InvokeResponse success(const nlohmann::json& value)
+{
+    return InvokeSuccessJson { JsonText::from(value) };
+}
+inline InvokeResponse success_raw(std::string bytes)
+{
+    return InvokeSuccessRaw { RawBytes { std::move(bytes) } };
+}
+inline InvokeResponse failure(std::string text)
+{
+    return InvokeError { nlohmann::json(std::move(text)) };
+}
 
 // Serialises as the wire does: compact, invalid UTF-8 replaced rather than
 // thrown about, since command results may carry bytes from anywhere.

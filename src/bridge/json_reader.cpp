@@ -21,7 +21,7 @@ std::string nesting_text(std::size_t max_nesting, std::string_view what)
 }
 
 std::expected<json, std::string> read_json(std::string_view text, std::size_t max_nesting,
-                                          std::string_view too_deep_text)
+                                           std::string_view too_deep_text)
 {
     // `depth` counts the containers around the one that starts.
     const json::parser_callback_t limit = [max_nesting](int depth, json::parse_event_t event, json&) {

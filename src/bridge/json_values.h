@@ -20,6 +20,9 @@ inline bool is_u32(const nlohmann::json& value)
 }
 
 // How error texts quote a name or a value.
-inline std::string backquoted(std::string_view text) { return "`" + std::string(text) + "`"; }
+inline std::string backquoted(std::string_view text)
+{
+    return "`" + std::string(text) + "`";
+}
 
 } // namespace zelvani::bridge

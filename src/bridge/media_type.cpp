@@ -7,7 +7,10 @@ namespace zelvani::bridge {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t'; }
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 class Reader {
 public:

@@ -75,20 +75,22 @@ std::vector<TemplateValue> common_values(const PageScriptSettings& settings)
         TemplateValue::json("EVENT_PLUGIN_INTERNALS", names::event_plugin_internals),
         TemplateValue::raw("NOTIFICATION_API_VARIABLE", std::string(names::notification_api_variable)),
         TemplateValue::raw("OPENER_API_VARIABLE", std::string(names::opener_api_variable)),
-        TemplateValue::json("NAMES", json {
-                                         { "bridgeObject", names::bridge_object },
-                                         { "callbackHeader", names::callback_header },
-                                         { "errorHeader", names::error_header },
-                                         { "invokeKeyHeader", names::invoke_key_header },
-                                         { "responseStatusHeader", names::response_status_header },
-                                         { "invokeKeyField", names::invoke_key_field },
-                                     }),
+        TemplateValue::json("NAMES",
+                            json {
+                                { "bridgeObject", names::bridge_object },
+                                { "callbackHeader", names::callback_header },
+                                { "errorHeader", names::error_header },
+                                { "invokeKeyHeader", names::invoke_key_header },
+                                { "responseStatusHeader", names::response_status_header },
+                                { "invokeKeyField", names::invoke_key_field },
+                            }),
     };
 }
 
 } // namespace
 
-std::expected<PageScripts, std::string> PageScripts::create(std::string_view invoke_key, const PageScriptSettings& settings)
+std::expected<PageScripts, std::string> PageScripts::create(std::string_view invoke_key,
+                                                            const PageScriptSettings& settings)
 {
     std::vector<TemplateValue> values = common_values(settings);
     PageScripts out;

@@ -26,7 +26,8 @@ struct PageScriptSettings {
 // this object and nowhere else on the shell side.
 class PageScripts {
 public:
-    static std::expected<PageScripts, std::string> create(std::string_view invoke_key, const PageScriptSettings& settings);
+    static std::expected<PageScripts, std::string> create(std::string_view invoke_key,
+                                                          const PageScriptSettings& settings);
 
     // The injection list in order: the ipc forwarder, the shell marker, the
     // transport, the metadata with these labels, the init bundle, each

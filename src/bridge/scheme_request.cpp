@@ -186,20 +186,23 @@ SchemeAnswer scheme_answer(const InvokeResponse& response)
     struct Visitor {
         SchemeAnswer operator()(const InvokeSuccessJson& ok) const
         {
-            return { 200, { { std::string(content_type_header), std::string(application_json) },
-                            { std::string(names::response_status_header), "ok" } },
+            return { 200,
+                     { { std::string(content_type_header), std::string(application_json) },
+                       { std::string(names::response_status_header), "ok" } },
                      ok.json.text() };
         }
         SchemeAnswer operator()(const InvokeSuccessRaw& ok) const
         {
-            return { 200, { { std::string(content_type_header), std::string(octet_stream) },
-                            { std::string(names::response_status_header), "ok" } },
+            return { 200,
+                     { { std::string(content_type_header), std::string(octet_stream) },
+                       { std::string(names::response_status_header), "ok" } },
                      ok.raw.bytes };
         }
         SchemeAnswer operator()(const InvokeError& error) const
         {
-            return { 200, { { std::string(content_type_header), std::string(application_json) },
-                            { std::string(names::response_status_header), "error" } },
+            return { 200,
+                     { { std::string(content_type_header), std::string(application_json) },
+                       { std::string(names::response_status_header), "error" } },
                      dump_json(error.value) };
         }
     };

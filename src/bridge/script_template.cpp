@@ -12,7 +12,10 @@ namespace {
 constexpr std::string_view placeholder_open = "__ZELVANI_TEMPLATE_";
 constexpr std::string_view placeholder_close = "__";
 
-bool is_token_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+bool is_token_char(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
 } // namespace
 
@@ -45,8 +48,8 @@ std::expected<std::string, std::string> render_script(std::string_view script, s
         const std::string_view whole = script.substr(open, end - open);
         if (!whole.ends_with(placeholder_close) || whole.size() <= placeholder_open.size() + placeholder_close.size())
             return std::unexpected("malformed placeholder in page script: " + std::string(whole));
-        const std::string_view token =
-            whole.substr(placeholder_open.size(), whole.size() - placeholder_open.size() - placeholder_close.size());
+        const std::string_view token = whole.substr(placeholder_open.size(),
+                                                    whole.size() - placeholder_open.size() - placeholder_close.size());
         const auto value = std::ranges::find(values, token, &TemplateValue::token);
         if (value == values.end())
             return std::unexpected("no value for placeholder " + std::string(whole));

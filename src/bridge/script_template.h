@@ -21,13 +21,12 @@ struct TemplateValue {
 
     std::string_view token; // "INVOKE_KEY" for the placeholder __ZELVANI_TEMPLATE_INVOKE_KEY__
     Kind kind = Kind::Json;
-    std::string text;       // already in its final form
+    std::string text; // already in its final form
 };
 
 // Replaces every placeholder of `script` in one pass, so nothing a value
 // brings in is itself read as a placeholder. Fails on a placeholder that has
 // no value, which would otherwise reach the page as a reference error.
-std::expected<std::string, std::string> render_script(std::string_view script,
-                                                      std::span<const TemplateValue> values);
+std::expected<std::string, std::string> render_script(std::string_view script, std::span<const TemplateValue> values);
 
 } // namespace zelvani::bridge

@@ -2,8 +2,8 @@
 
 #include "config/window_icon_data.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #ifndef ZELVANI_DEFAULT_SERVER
 #error "ZELVANI_DEFAULT_SERVER must be set by the build"
@@ -54,8 +54,8 @@ AppConfig build_app_config()
     config.security.content_security_policy = std::string(content_security_policy);
     config.packaging = PackagingData {
         .frontend_dist = "../offline",
-        .icons = { "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.png",
-                   "icons/icon.ico", "icons/icon.icns" },
+        .icons = { "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.png", "icons/icon.ico",
+                   "icons/icon.icns" },
     };
     config.default_window_icon = WindowIcon { window_icon_width, window_icon_height, window_icon_rgba() };
     config.default_server_base = ZELVANI_DEFAULT_SERVER;

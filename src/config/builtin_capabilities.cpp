@@ -8,14 +8,14 @@ namespace zelvani::config {
 
 Capability static_capability()
 {
-    return Capability{
+    return Capability {
         .identifier = "zelvani-start-page",
         .description = "Lets the local start page ask the shell to connect to the server.",
         .local = true,
         .remote_urls = {},
-        .windows = {std::string(MainWindowSettings::label)},
+        .windows = { std::string(MainWindowSettings::label) },
         .webviews = {},
-        .permissions = {"allow-connect"},
+        .permissions = { "allow-connect" },
     };
 }
 
@@ -45,16 +45,16 @@ std::string origin_pattern(std::string_view origin)
 
 Capability server_capability(std::string_view server_origin)
 {
-    return Capability{
+    return Capability {
         .identifier = "zelvani-server",
         .description = {},
         .local = true,
         // "/*" after an origin covers every path, query and fragment of that
         // origin and nothing of another scheme, host or port.
-        .remote_urls = {origin_pattern(server_origin) + "/*"},
-        .windows = {std::string(MainWindowSettings::label)},
+        .remote_urls = { origin_pattern(server_origin) + "/*" },
+        .windows = { std::string(MainWindowSettings::label) },
         .webviews = {},
-        .permissions = {"allow-enable-notifications", "allow-notify", "allow-print-page"},
+        .permissions = { "allow-enable-notifications", "allow-notify", "allow-print-page" },
     };
 }
 

@@ -32,18 +32,21 @@ public:
             manifest_key = identifier.substr(0, colon);
             name = identifier.substr(colon + 1);
         }
-        const std::string qualified = manifest_key.empty() ? std::string(name) : std::string(manifest_key) + ":" + std::string(name);
+        const std::string qualified = manifest_key.empty() ? std::string(name)
+                                                           : std::string(manifest_key) + ":" + std::string(name);
 
         const Manifest* manifest = find_manifest(manifest_key);
         if (manifest == nullptr)
-            return std::unexpected("unknown permission " + qualified + ": there is no manifest " + std::string(manifest_key));
+            return std::unexpected("unknown permission " + qualified + ": there is no manifest "
+                                   + std::string(manifest_key));
 
         const PermissionSet* set = nullptr;
         if (name == default_set_name) {
             if (manifest->default_set)
                 set = &*manifest->default_set;
-        } else if (const auto permission = manifest->permissions.find(name); permission != manifest->permissions.end()) {
-            out.push_back({manifest_key, &permission->second});
+        } else if (const auto permission = manifest->permissions.find(name);
+                   permission != manifest->permissions.end()) {
+            out.push_back({ manifest_key, &permission->second });
             return {};
         } else if (const auto named_set = manifest->sets.find(name); named_set != manifest->sets.end()) {
             set = &named_set->second;
@@ -96,7 +99,8 @@ std::string command_key(std::string_view manifest_key, std::string_view command)
     return "plugin:" + std::string(manifest_key) + "|" + std::string(command);
 }
 
-std::expected<ResolvedCapability, std::string> resolve_capability(const Capability& capability, const Manifests& manifests)
+std::expected<ResolvedCapability, std::string> resolve_capability(const Capability& capability,
+                                                                  const Manifests& manifests)
 {
     auto contexts = execution_contexts(capability);
     if (!contexts)
@@ -117,14 +121,15 @@ std::expected<ResolvedCapability, std::string> resolve_capability(const Capabili
         for (const std::string& command : commands) {
             auto& entries = map[command_key(manifest_key, command)];
             for (const ExecutionContext& context : *contexts)
-                entries.push_back({context, capability.windows, capability.webviews, scope_id});
+                entries.push_back({ context, capability.windows, capability.webviews, scope_id });
         }
     };
     for (const auto& [manifest_key, permission] : permissions) {
         std::optional<std::uint64_t> scope_id;
         if (!permission->scope.empty()) {
             if (permission->allow.empty() && permission->deny.empty()) {
-                std::ranges::copy(permission->scope, std::back_inserter(resolved.global_scopes[std::string(manifest_key)]));
+                std::ranges::copy(permission->scope,
+                                  std::back_inserter(resolved.global_scopes[std::string(manifest_key)]));
             } else {
                 scope_id = resolved.command_scopes.size();
                 resolved.command_scopes.push_back(permission->scope);

@@ -15,18 +15,18 @@ namespace zelvani::config {
 // A grant as written: which pages (by window and web view label patterns,
 // local content, remote URL patterns) get which permissions.
 struct Capability {
-    std::string identifier{};
-    std::string description{};
+    std::string identifier {};
+    std::string description {};
     // Whether the grants apply to local content.
     bool local = false;
     // WHATWG URL patterns, each one constructor string, matched against the
     // calling page's full URL.
-    std::vector<std::string> remote_urls{};
-    std::vector<std::string> windows{};
-    std::vector<std::string> webviews{};
+    std::vector<std::string> remote_urls {};
+    std::vector<std::string> windows {};
+    std::vector<std::string> webviews {};
     // "allow-notify" names a permission of the application's own manifest;
     // "notification:allow-notify" or "core:path:default" name one of a plugin.
-    std::vector<std::string> permissions{};
+    std::vector<std::string> permissions {};
 };
 
 using EntryMap = std::map<std::string, std::vector<ResolvedEntry>, std::less<>>;
@@ -50,6 +50,7 @@ std::string command_key(std::string_view manifest_key, std::string_view command)
 
 // Resolves every permission (expanding sets) and parses every URL pattern.
 // Fails with "unknown permission ..." or the URL pattern's own error text.
-std::expected<ResolvedCapability, std::string> resolve_capability(const Capability& capability, const Manifests& manifests);
+std::expected<ResolvedCapability, std::string> resolve_capability(const Capability& capability,
+                                                                  const Manifests& manifests);
 
 } // namespace zelvani::config

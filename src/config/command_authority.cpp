@@ -28,10 +28,7 @@ void append_entries(EntryMap& to, EntryMap&& from, std::uint64_t scope_id_offset
 
 } // namespace
 
-CommandAuthority::CommandAuthority(Manifests manifests)
-    : m_manifests(std::move(manifests))
-{
-}
+CommandAuthority::CommandAuthority(Manifests manifests) : m_manifests(std::move(manifests)) {}
 
 std::expected<std::vector<ResolvedEntry>, std::string> CommandAuthority::check(std::string_view command_key,
                                                                                std::string_view window_label,
@@ -42,7 +39,8 @@ std::expected<std::vector<ResolvedEntry>, std::string> CommandAuthority::check(s
 
     // A denial is about where the call comes from, not which window it is in.
     if (const auto denied = m_denied.find(command_key); denied != m_denied.end()) {
-        if (std::ranges::any_of(denied->second, [&](const ResolvedEntry& entry) { return entry.context.matches(origin); }))
+        if (std::ranges::any_of(denied->second,
+                                [&](const ResolvedEntry& entry) { return entry.context.matches(origin); }))
             return std::unexpected(refusal(command_key));
     }
 

@@ -37,8 +37,10 @@ public:
     // On success, the matching grants in their stored order (for scope
     // lookups); otherwise "Command <key> not allowed by ACL", the text the
     // page receives.
-    std::expected<std::vector<ResolvedEntry>, std::string> check(std::string_view command_key, std::string_view window_label,
-                                                                 std::string_view webview_label, const CallOrigin& origin) const;
+    std::expected<std::vector<ResolvedEntry>, std::string> check(std::string_view command_key,
+                                                                 std::string_view window_label,
+                                                                 std::string_view webview_label,
+                                                                 const CallOrigin& origin) const;
 
     // Resolves `capability` completely, then appends its entries and scopes.
     // On failure (a bad URL pattern, an unknown permission) nothing changes

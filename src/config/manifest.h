@@ -20,9 +20,9 @@ struct ScopeValue {
 };
 
 struct Permission {
-    std::vector<std::string> allow{};
-    std::vector<std::string> deny{};
-    std::vector<ScopeValue> scope{};
+    std::vector<std::string> allow {};
+    std::vector<std::string> deny {};
+    std::vector<ScopeValue> scope {};
 };
 
 // A named list of permission identifiers. An identifier without a manifest

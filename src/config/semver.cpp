@@ -8,7 +8,10 @@ namespace zelvani::config {
 
 namespace {
 
-bool is_identifier_char(char c) { return support::is_ascii_alphanumeric(c) || c == '-'; }
+bool is_identifier_char(char c)
+{
+    return support::is_ascii_alphanumeric(c) || c == '-';
+}
 
 bool all_digits(std::string_view text)
 {
@@ -42,14 +45,16 @@ std::expected<std::vector<std::string>, std::string> parse_identifiers(std::stri
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = text.find('.', start);
-        const std::string_view identifier = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const std::string_view identifier = text.substr(
+            start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (identifier.empty())
             return std::unexpected(std::string("empty version identifier"));
         for (char c : identifier) {
             if (!is_identifier_char(c))
                 return std::unexpected("invalid character in version identifier \"" + std::string(identifier) + "\"");
         }
-        if (kind == IdentifierKind::PreRelease && identifier.size() > 1 && identifier.front() == '0' && all_digits(identifier))
+        if (kind == IdentifierKind::PreRelease && identifier.size() > 1 && identifier.front() == '0'
+            && all_digits(identifier))
             return std::unexpected("pre-release identifier \"" + std::string(identifier) + "\" has a leading zero");
         identifiers.emplace_back(identifier);
         if (dot == std::string_view::npos)

@@ -13,9 +13,9 @@ std::string base64(std::string_view bytes)
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t at = 0;
     for (; at + 3 <= bytes.size(); at += 3) {
-        const std::uint32_t group = std::uint32_t{static_cast<std::uint8_t>(bytes[at])} << 16
-            | std::uint32_t{static_cast<std::uint8_t>(bytes[at + 1])} << 8
-            | std::uint32_t{static_cast<std::uint8_t>(bytes[at + 2])};
+        const std::uint32_t group = std::uint32_t { static_cast<std::uint8_t>(bytes[at]) } << 16
+            | std::uint32_t { static_cast<std::uint8_t>(bytes[at + 1]) } << 8
+            | std::uint32_t { static_cast<std::uint8_t>(bytes[at + 2]) };
         out += alphabet[group >> 18 & 0x3f];
         out += alphabet[group >> 12 & 0x3f];
         out += alphabet[group >> 6 & 0x3f];
@@ -23,9 +23,9 @@ std::string base64(std::string_view bytes)
     }
     const std::size_t left = bytes.size() - at;
     if (left > 0) {
-        std::uint32_t group = std::uint32_t{static_cast<std::uint8_t>(bytes[at])} << 16;
+        std::uint32_t group = std::uint32_t { static_cast<std::uint8_t>(bytes[at]) } << 16;
         if (left == 2)
-            group |= std::uint32_t{static_cast<std::uint8_t>(bytes[at + 1])} << 8;
+            group |= std::uint32_t { static_cast<std::uint8_t>(bytes[at + 1]) } << 8;
         out += alphabet[group >> 18 & 0x3f];
         out += alphabet[group >> 12 & 0x3f];
         out += left == 2 ? alphabet[group >> 6 & 0x3f] : '=';

@@ -72,7 +72,7 @@ std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void*
 
 CheckFailure failure(CheckFailureKind kind, std::string detail)
 {
-    return CheckFailure{kind, std::move(detail)};
+    return CheckFailure { kind, std::move(detail) };
 }
 
 bool is_http_scheme(const url::Url& address)
@@ -98,7 +98,7 @@ std::string request_target(const url::Url& address)
 bool set_fixed_options(CURL* handle, BodySink& sink, const std::string& user_agent, std::string_view trust_roots_pem,
                        char* error_buffer)
 {
-    curl_blob roots{};
+    curl_blob roots {};
     roots.data = const_cast<char*>(trust_roots_pem.data());
     roots.len = trust_roots_pem.size();
     roots.flags = CURL_BLOB_COPY;
@@ -128,7 +128,7 @@ bool set_fixed_options(CURL* handle, BodySink& sink, const std::string& user_age
     set(CURLOPT_USERAGENT, user_agent.c_str());
     // curl both sends the header and decodes the answer; only gzip is offered.
     set(CURLOPT_ACCEPT_ENCODING, "gzip");
-    set(CURLOPT_SSLVERSION, long{+CURL_SSLVERSION_TLSv1_2 | +CURL_SSLVERSION_MAX_TLSv1_3});
+    set(CURLOPT_SSLVERSION, long { +CURL_SSLVERSION_TLSv1_2 | +CURL_SSLVERSION_MAX_TLSv1_3 });
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     // Trust exactly the given roots: clear the compiled-in CA file and path so
@@ -229,7 +229,8 @@ std::expected<std::string, CheckFailure> check_server(const url::Url& address, s
         const CURLcode code = curl_easy_perform(handle.get());
         if (code != CURLE_OK) {
             if (sink.over_cap)
-                return std::unexpected(failure(CheckFailureKind::BodyTooLarge, "body over " + std::to_string(max_body_bytes) + " bytes"));
+                return std::unexpected(
+                    failure(CheckFailureKind::BodyTooLarge, "body over " + std::to_string(max_body_bytes) + " bytes"));
             if (code == CURLE_OPERATION_TIMEDOUT)
                 return std::unexpected(failure(CheckFailureKind::DeadlinePassed, transfer_error(code, error_buffer)));
             if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL)
@@ -240,15 +241,17 @@ std::expected<std::string, CheckFailure> check_server(const url::Url& address, s
         long status = 0;
         curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
         if (status >= 300 && status <= 398 && redirects == max_redirects)
-            return std::unexpected(failure(CheckFailureKind::TooManyRedirects, "status " + std::to_string(status) + " after "
-                                           + std::to_string(max_redirects) + " redirects"));
+            return std::unexpected(
+                failure(CheckFailureKind::TooManyRedirects,
+                        "status " + std::to_string(status) + " after " + std::to_string(max_redirects) + " redirects"));
         if (is_followed_status(status)) {
             if (const auto location = location_header(handle.get())) {
                 auto next = url::Url::parse(support::utf8_lossy(*location), &current);
                 if (!next)
                     return std::unexpected(failure(CheckFailureKind::BadRedirect, *location + ": " + next.error()));
                 if (!is_http_scheme(*next))
-                    return std::unexpected(failure(CheckFailureKind::BadRedirect, std::string(next->href()) + ": not http or https"));
+                    return std::unexpected(
+                        failure(CheckFailureKind::BadRedirect, std::string(next->href()) + ": not http or https"));
                 current = std::move(*next);
                 continue;
             }

@@ -13,12 +13,12 @@ namespace zelvani::connect {
 // Why a server check failed. The page only ever learns "offline"; the kind
 // and detail exist so tests and debugging can tell the causes apart.
 enum class CheckFailureKind {
-    UnusableAddress,   // not an http(s) address, or the client could not be set up for it
-    Transport,         // name resolution, connection, TLS, certificate or read failure
+    UnusableAddress, // not an http(s) address, or the client could not be set up for it
+    Transport,       // name resolution, connection, TLS, certificate or read failure
     DeadlinePassed,
-    ErrorStatus,       // a final status of 400 or above
+    ErrorStatus, // a final status of 400 or above
     TooManyRedirects,
-    BadRedirect,       // a Location that does not resolve to an http(s) address
+    BadRedirect, // a Location that does not resolve to an http(s) address
     BodyTooLarge,
 };
 
@@ -32,7 +32,7 @@ inline constexpr std::string_view offline_text = "offline";
 
 // A hostile or broken server can hold a check no longer than this, and make
 // it keep no more than this much of a (decoded) body in memory.
-inline constexpr std::chrono::milliseconds check_deadline{10'000};
+inline constexpr std::chrono::milliseconds check_deadline { 10'000 };
 inline constexpr std::size_t max_body_bytes = 10 * 1024 * 1024;
 // Redirects followed before the next 3xx fails the check.
 inline constexpr int max_redirects = 4;

@@ -7,7 +7,7 @@
 namespace zelvani::content {
 
 struct CompressedAsset {
-    std::string_view key;              // begins with "/"
+    std::string_view key; // begins with "/"
     std::span<const std::uint8_t> brotli;
 };
 

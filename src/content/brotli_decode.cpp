@@ -27,8 +27,8 @@ std::expected<std::string, std::string> brotli_decode(std::span<const std::uint8
     while (true) {
         std::size_t available_out = sizeof buffer;
         std::uint8_t* next_out = buffer;
-        const BrotliDecoderResult result =
-            BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+        const BrotliDecoderResult result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
+                                                                         &available_out, &next_out, nullptr);
         out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - available_out);
         switch (result) {
         case BROTLI_DECODER_RESULT_SUCCESS:

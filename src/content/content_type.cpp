@@ -41,18 +41,27 @@ constexpr std::array binary_signatures {
     Signature { 0, "7z\xbc\xaf\x27\x1c"sv, "application/x-7z-compressed" },
     Signature { 0, "\x1f\x8b"sv, "application/gzip" },
     Signature { 0, "BZh"sv, "application/x-bzip2" },
-    Signature { 0, "\xfd" "7zXZ\x00"sv, "application/x-xz" },
+    Signature { 0,
+                "\xfd"
+                "7zXZ\x00"sv,
+                "application/x-xz" },
     Signature { 0, "\x28\xb5\x2f\xfd"sv, "application/zstd" },
     Signature { 257, "ustar"sv, "application/x-tar" },
     Signature { 0, "!<arch>\n"sv, "application/x-archive" },
     Signature { 0, "\xed\xab\xee\xdb"sv, "application/x-rpm" },
     Signature { 0, "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"sv, "application/x-ole-storage" },
     Signature { 0, "SQLite format 3\x00"sv, "application/vnd.sqlite3" },
-    Signature { 0, "\x7f" "ELF"sv, "application/x-executable" },
+    Signature { 0,
+                "\x7f"
+                "ELF"sv,
+                "application/x-executable" },
     Signature { 0, "MZ"sv, "application/vnd.microsoft.portable-executable" },
     Signature { 0, "\xca\xfe\xba\xbe"sv, "application/java-vm" },
     Signature { 0, "\xcf\xfa\xed\xfe"sv, "application/x-mach-binary" },
-    Signature { 0, "\x00" "asm"sv, "application/wasm" },
+    Signature { 0,
+                "\x00"
+                "asm"sv,
+                "application/wasm" },
     Signature { 0, "dex\n"sv, "application/vnd.android.dex" },
     Signature { 0, "wOFF"sv, "font/woff" },
     Signature { 0, "wOF2"sv, "font/woff2" },
@@ -97,10 +106,12 @@ std::string_view sniff_markup(std::string_view body)
 {
     if (body.starts_with("\xef\xbb\xbf"))
         body.remove_prefix(3);
-    while (!body.empty() && (body.front() == ' ' || body.front() == '\t' || body.front() == '\n' || body.front() == '\r'
-                             || body.front() == '\f'))
+    while (!body.empty()
+           && (body.front() == ' ' || body.front() == '\t' || body.front() == '\n' || body.front() == '\r'
+               || body.front() == '\f'))
         body.remove_prefix(1);
-    for (std::string_view tag : { "<!doctype html"sv, "<html"sv, "<head"sv, "<body"sv, "<script"sv, "<iframe"sv, "<!--"sv }) {
+    for (std::string_view tag :
+         { "<!doctype html"sv, "<html"sv, "<head"sv, "<body"sv, "<script"sv, "<iframe"sv, "<!--"sv }) {
         if (starts_with_ignoring_case(body, tag))
             return "text/html";
     }
@@ -137,11 +148,22 @@ std::string_view content_type_for_extension(std::string_view path)
         std::string_view type;
     };
     static constexpr Entry table[] = {
-        { "bin", "application/octet-stream" }, { "css", "text/css" }, { "less", "text/css" },
-        { "sass", "text/css" }, { "styl", "text/css" }, { "csv", "text/csv" }, { "html", "text/html" },
-        { "ico", "image/vnd.microsoft.icon" }, { "js", "text/javascript" }, { "mjs", "text/javascript" },
-        { "json", "application/json" }, { "jsonld", "application/ld+json" }, { "mp4", "video/mp4" },
-        { "rtf", "application/rtf" }, { "svg", "image/svg+xml" }, { "txt", "text/plain" },
+        { "bin", "application/octet-stream" },
+        { "css", "text/css" },
+        { "less", "text/css" },
+        { "sass", "text/css" },
+        { "styl", "text/css" },
+        { "csv", "text/csv" },
+        { "html", "text/html" },
+        { "ico", "image/vnd.microsoft.icon" },
+        { "js", "text/javascript" },
+        { "mjs", "text/javascript" },
+        { "json", "application/json" },
+        { "jsonld", "application/ld+json" },
+        { "mp4", "video/mp4" },
+        { "rtf", "application/rtf" },
+        { "svg", "image/svg+xml" },
+        { "txt", "text/plain" },
     };
     for (const auto& entry : table) {
         if (entry.extension == extension)

@@ -13,7 +13,6 @@ std::string as_key(std::string_view candidate)
     return candidate.starts_with('/') ? std::string(candidate) : "/" + std::string(candidate);
 }
 
-
 } // namespace
 
 std::expected<Asset, std::string> get_asset(const LocalContentSource& source, std::string_view requested)
@@ -27,7 +26,8 @@ std::expected<Asset, std::string> get_asset(const LocalContentSource& source, st
     else if (path.starts_with('/'))
         path.erase(0, 1);
 
-    const std::string candidates[] = { as_key(path), as_key(path + ".html"), as_key(path + "/index.html"), "/index.html" };
+    const std::string candidates[] = { as_key(path), as_key(path + ".html"), as_key(path + "/index.html"),
+                                       "/index.html" };
     const CompressedAsset* found = nullptr;
     for (const auto& key : candidates) {
         if ((found = source.table.find(key)))

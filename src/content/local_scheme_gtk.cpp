@@ -32,9 +32,9 @@ void register_local_scheme(WebKitWebContext* context, const AssetTable& table, s
 {
     support::assert_main_thread();
     const std::string scheme(local_scheme);
-    webkit_web_context_register_uri_scheme(
-        context, scheme.c_str(), on_local_request, new SchemeHandler { table, std::string(policy) },
-        [](gpointer data) { delete static_cast<SchemeHandler*>(data); });
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_local_request,
+                                           new SchemeHandler { table, std::string(policy) },
+                                           [](gpointer data) { delete static_cast<SchemeHandler*>(data); });
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
                                                           scheme.c_str());
 }

@@ -81,8 +81,9 @@ std::expected<std::vector<std::uint64_t>, std::string> fill_nonces(std::string& 
     return nonces;
 }
 
-void extend_directive(std::vector<Directive>& directives, std::string_view name, const std::vector<std::uint64_t>& nonces,
-                      std::span<const std::string_view> first_hashes, std::span<const std::string_view> more_hashes)
+void extend_directive(std::vector<Directive>& directives, std::string_view name,
+                      const std::vector<std::uint64_t>& nonces, std::span<const std::string_view> first_hashes,
+                      std::span<const std::string_view> more_hashes)
 {
     if (nonces.empty() && first_hashes.empty() && more_hashes.empty())
         return;

@@ -307,14 +307,16 @@ DesktopBus session_desktop_bus(std::size_t max_in_flight)
 {
     auto delivery = std::make_shared<SessionDelivery>(max_in_flight);
     return DesktopBus {
-        .notify = [delivery](const NotifyCall& call) {
-            if (all_dbus_strings(call))
-                delivery->call("Notify", notify_arguments(call), G_VARIANT_TYPE("(u)"));
-        },
-        .close = [delivery](const std::vector<std::uint32_t>& ids) {
-            for (const std::uint32_t id : ids)
-                delivery->call("CloseNotification", g_variant_new("(u)", id), G_VARIANT_TYPE_UNIT);
-        },
+        .notify =
+            [delivery](const NotifyCall& call) {
+                if (all_dbus_strings(call))
+                    delivery->call("Notify", notify_arguments(call), G_VARIANT_TYPE("(u)"));
+            },
+        .close =
+            [delivery](const std::vector<std::uint32_t>& ids) {
+                for (const std::uint32_t id : ids)
+                    delivery->call("CloseNotification", g_variant_new("(u)", id), G_VARIANT_TYPE_UNIT);
+            },
     };
 }
 

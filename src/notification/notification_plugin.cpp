@@ -50,9 +50,9 @@ const NotificationPlugin::PageCommand NotificationPlugin::page_commands[] = {
 };
 
 NotificationPlugin::NotificationPlugin(NotifierIdentity identity, Spawner spawn, DesktopBus bus)
-    : m_identity(std::move(identity))
-    , m_spawn(std::move(spawn))
-    , m_bus(std::move(bus))
+    : m_identity(std::move(identity)),
+      m_spawn(std::move(spawn)),
+      m_bus(std::move(bus))
 {
 }
 
@@ -81,7 +81,7 @@ std::expected<void, std::string> NotificationPlugin::show(const NotificationReco
 }
 
 std::optional<std::expected<Json, std::string>> NotificationPlugin::handle_page_command(std::string_view command,
-                                                                                       const bridge::InvokeBody& body)
+                                                                                        const bridge::InvokeBody& body)
 {
     for (const auto& entry : page_commands) {
         if (entry.name == command)
@@ -137,9 +137,10 @@ NotificationPlugin::Reply NotificationPlugin::register_action_types_command(cons
     if (!types)
         return std::unexpected(types.error());
     const auto shape_error = [] {
-        return std::unexpected(bridge::invalid_args("register_action_types", "types",
-                                             "expected a list of action types, each an object with a string \"id\" "
-                                             "and a list of objects \"actions\""));
+        return std::unexpected(
+            bridge::invalid_args("register_action_types", "types",
+                                 "expected a list of action types, each an object with a string \"id\" "
+                                 "and a list of objects \"actions\""));
     };
     if (!types->is_array())
         return shape_error();
@@ -169,7 +170,7 @@ NotificationPlugin::Reply NotificationPlugin::remove_active_command(const bridge
         return std::unexpected(notifications.error());
     const auto shape_error = [] {
         return std::unexpected(bridge::invalid_args("remove_active", "notifications",
-                                             "expected a list of objects with a 32-bit integer \"id\""));
+                                                    "expected a list of objects with a 32-bit integer \"id\""));
     };
     if (!notifications->is_array())
         return shape_error();

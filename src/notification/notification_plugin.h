@@ -62,10 +62,10 @@ public:
     // reject it with (argument errors as every command gives them). Never
     // blocks: bus work goes to a delivery task. Any thread.
     std::optional<std::expected<nlohmann::json, std::string>> handle_page_command(std::string_view command,
-                                                                                 const bridge::InvokeBody& body);
+                                                                                  const bridge::InvokeBody& body);
     // The same for a JSON body.
     std::optional<std::expected<nlohmann::json, std::string>> handle_page_command(std::string_view command,
-                                                                                 const nlohmann::json& args)
+                                                                                  const nlohmann::json& args)
     {
         return handle_page_command(command, bridge::InvokeBody { args });
     }

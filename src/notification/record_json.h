@@ -15,7 +15,6 @@ namespace zelvani::notification {
 // default; `default_id` is used when "id" is absent. Unknown keys are ignored,
 // as a page may send fields meant for other platforms. The error is the
 // reason text of an argument error, naming the offending key.
-std::expected<NotificationRecord, std::string> record_from_json(const nlohmann::json& value,
-                                                               std::int32_t default_id);
+std::expected<NotificationRecord, std::string> record_from_json(const nlohmann::json& value, std::int32_t default_id);
 
 } // namespace zelvani::notification

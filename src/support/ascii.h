@@ -8,11 +8,20 @@
 // as a negative char, simply fall outside every class.
 namespace zelvani::support {
 
-constexpr bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}
 
-constexpr bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_ascii_alpha(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-constexpr bool is_ascii_alphanumeric(int c) { return is_ascii_digit(c) || is_ascii_alpha(c); }
+constexpr bool is_ascii_alphanumeric(int c)
+{
+    return is_ascii_digit(c) || is_ascii_alpha(c);
+}
 
 // The value of a hex digit of either case, or -1 for anything else.
 constexpr int hex_digit_value(int c)
@@ -26,9 +35,15 @@ constexpr int hex_digit_value(int c)
     return -1;
 }
 
-constexpr bool is_ascii_hex_digit(int c) { return hex_digit_value(c) >= 0; }
+constexpr bool is_ascii_hex_digit(int c)
+{
+    return hex_digit_value(c) >= 0;
+}
 
-constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 constexpr bool equals_ignoring_ascii_case(std::string_view a, std::string_view b)
 {

@@ -23,7 +23,7 @@ public:
         return GObjectPtr(object ? static_cast<T*>(g_object_ref_sink(object)) : nullptr);
     }
 
-    GObjectPtr(GObjectPtr&& other) noexcept : m_ptr(std::exchange(other.m_ptr, nullptr)) { }
+    GObjectPtr(GObjectPtr&& other) noexcept : m_ptr(std::exchange(other.m_ptr, nullptr)) {}
     GObjectPtr& operator=(GObjectPtr other) noexcept
     {
         std::swap(m_ptr, other.m_ptr);
@@ -40,7 +40,7 @@ public:
     explicit operator bool() const { return m_ptr != nullptr; }
 
 private:
-    explicit GObjectPtr(T* object) : m_ptr(object) { }
+    explicit GObjectPtr(T* object) : m_ptr(object) {}
     T* m_ptr = nullptr;
 };
 

@@ -37,11 +37,20 @@ bool run_on_main(std::function<void()> task)
     return id != 0;
 }
 
-void stop_main_work() { g_main_takes_work.store(false); }
+void stop_main_work()
+{
+    g_main_takes_work.store(false);
+}
 
-void mark_main_thread() { g_main_thread.store(std::this_thread::get_id()); }
+void mark_main_thread()
+{
+    g_main_thread.store(std::this_thread::get_id());
+}
 
-bool is_main_thread() { return g_main_thread.load() == std::this_thread::get_id(); }
+bool is_main_thread()
+{
+    return g_main_thread.load() == std::this_thread::get_id();
+}
 
 void assert_main_thread()
 {

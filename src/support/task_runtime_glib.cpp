@@ -25,9 +25,9 @@ void run_task(gpointer data, gpointer)
 } // namespace
 
 TaskRuntime::TaskRuntime(int threads)
-    : m_pool(g_thread_pool_new_full(run_task, nullptr,
-                                    [](gpointer data) { delete static_cast<std::function<void()>*>(data); }, threads,
-                                    FALSE, nullptr))
+    : m_pool(g_thread_pool_new_full(
+        run_task, nullptr, [](gpointer data) { delete static_cast<std::function<void()>*>(data); }, threads, FALSE,
+        nullptr))
 {
 }
 

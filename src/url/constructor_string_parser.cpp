@@ -10,46 +10,66 @@
 namespace zelvani::url {
 namespace {
 
-enum class State : unsigned char { init, protocol, authority, username, password, hostname, port, pathname, search,
-                                   hash, done };
+enum class State : unsigned char {
+    init,
+    protocol,
+    authority,
+    username,
+    password,
+    hostname,
+    port,
+    pathname,
+    search,
+    hash,
+    done
+};
 
 class ConstructorStringParser {
 public:
     ConstructorStringParser(std::string_view input, std::vector<Token> tokens)
-        : m_input(input), m_tokens(std::move(tokens)) {}
+        : m_input(input),
+          m_tokens(std::move(tokens))
+    {
+    }
 
     std::expected<UrlPatternInit, ParseError> run();
 
 private:
-    const Token& safe_token(std::size_t index) const {
+    const Token& safe_token(std::size_t index) const
+    {
         return index < m_tokens.size() ? m_tokens[index] : m_tokens.back();
     }
-    bool is_non_special_pattern_char(std::size_t index, char value) const {
+    bool is_non_special_pattern_char(std::size_t index, char value) const
+    {
         const Token& token = safe_token(index);
         if (token.value.size() != 1 || token.value[0] != value) {
             return false;
         }
-        return token.type == TokenType::character || token.type == TokenType::escaped_char ||
-               token.type == TokenType::invalid_char;
+        return token.type == TokenType::character || token.type == TokenType::escaped_char
+            || token.type == TokenType::invalid_char;
     }
     bool is(char value) const { return is_non_special_pattern_char(m_token_index, value); }
-    bool next_is_authority_slashes() const {
-        return is_non_special_pattern_char(m_token_index + 1, '/') &&
-               is_non_special_pattern_char(m_token_index + 2, '/');
+    bool next_is_authority_slashes() const
+    {
+        return is_non_special_pattern_char(m_token_index + 1, '/')
+            && is_non_special_pattern_char(m_token_index + 2, '/');
     }
     bool is_search_prefix() const;
-    std::string make_component_string() const {
+    std::string make_component_string() const
+    {
         const std::size_t start = safe_token(m_component_start).index;
         const std::size_t end = m_tokens[m_token_index].index;
         return std::string(m_input.substr(start, end - start));
     }
     std::optional<std::string>* field(State state);
     void change_state(State new_state, std::size_t skip);
-    void rewind() {
+    void rewind()
+    {
         m_token_index = m_component_start;
         m_token_increment = 0;
     }
-    void rewind_and_set_state(State state) {
+    void rewind_and_set_state(State state)
+    {
         rewind();
         m_state = state;
     }
@@ -67,7 +87,8 @@ private:
     State m_state = State::init;
 };
 
-bool ConstructorStringParser::is_search_prefix() const {
+bool ConstructorStringParser::is_search_prefix() const
+{
     if (is('?')) {
         return true;
     }
@@ -79,41 +100,52 @@ bool ConstructorStringParser::is_search_prefix() const {
     }
     // A "?" right after a group is its modifier, not the start of a search.
     const TokenType previous = safe_token(m_token_index - 1).type;
-    return previous != TokenType::name && previous != TokenType::regexp && previous != TokenType::close &&
-           previous != TokenType::asterisk;
+    return previous != TokenType::name && previous != TokenType::regexp && previous != TokenType::close
+        && previous != TokenType::asterisk;
 }
 
-std::optional<std::string>* ConstructorStringParser::field(State state) {
+std::optional<std::string>* ConstructorStringParser::field(State state)
+{
     switch (state) {
-    case State::protocol: return &m_result.protocol;
-    case State::username: return &m_result.username;
-    case State::password: return &m_result.password;
-    case State::hostname: return &m_result.hostname;
-    case State::port: return &m_result.port;
-    case State::pathname: return &m_result.pathname;
-    case State::search: return &m_result.search;
-    case State::hash: return &m_result.hash;
+    case State::protocol:
+        return &m_result.protocol;
+    case State::username:
+        return &m_result.username;
+    case State::password:
+        return &m_result.password;
+    case State::hostname:
+        return &m_result.hostname;
+    case State::port:
+        return &m_result.port;
+    case State::pathname:
+        return &m_result.pathname;
+    case State::search:
+        return &m_result.search;
+    case State::hash:
+        return &m_result.hash;
     case State::init:
     case State::authority:
-    case State::done: break;
+    case State::done:
+        break;
     }
     return nullptr;
 }
 
-void ConstructorStringParser::change_state(State new_state, std::size_t skip) {
+void ConstructorStringParser::change_state(State new_state, std::size_t skip)
+{
     if (auto* current = field(m_state)) {
         *current = make_component_string();
     }
     if (m_state != State::init && new_state != State::done) {
         // Components between the ones written take their "nothing here"
         // values, while the ones after stay unset (and so become wildcards).
-        const bool before_hostname = m_state == State::protocol || m_state == State::authority ||
-                                     m_state == State::username || m_state == State::password;
+        const bool before_hostname = m_state == State::protocol || m_state == State::authority
+            || m_state == State::username || m_state == State::password;
         const bool before_pathname = before_hostname || m_state == State::hostname || m_state == State::port;
-        if (before_hostname &&
-            (new_state == State::port || new_state == State::pathname || new_state == State::search ||
-             new_state == State::hash) &&
-            !m_result.hostname) {
+        if (before_hostname
+            && (new_state == State::port || new_state == State::pathname || new_state == State::search
+                || new_state == State::hash)
+            && !m_result.hostname) {
             m_result.hostname = "";
         }
         if (before_pathname && (new_state == State::search || new_state == State::hash) && !m_result.pathname) {
@@ -129,13 +161,14 @@ void ConstructorStringParser::change_state(State new_state, std::size_t skip) {
     m_token_increment = 0;
 }
 
-std::expected<void, ParseError> ConstructorStringParser::compute_protocol_matches_special_scheme() {
+std::expected<void, ParseError> ConstructorStringParser::compute_protocol_matches_special_scheme()
+{
     const std::string protocol = make_component_string();
     auto component = PatternComponent::compile(protocol, canonicalize_protocol, default_options);
     if (!component) {
         return std::unexpected(component.error());
     }
-    for (std::string_view scheme : {"ftp", "file", "http", "https", "ws", "wss"}) {
+    for (std::string_view scheme : { "ftp", "file", "http", "https", "ws", "wss" }) {
         if (component->match(scheme, nullptr)) {
             m_protocol_matches_special_scheme = true;
             break;
@@ -144,7 +177,8 @@ std::expected<void, ParseError> ConstructorStringParser::compute_protocol_matche
     return {};
 }
 
-std::expected<UrlPatternInit, ParseError> ConstructorStringParser::run() {
+std::expected<UrlPatternInit, ParseError> ConstructorStringParser::run()
+{
     while (m_token_index < m_tokens.size()) {
         m_token_increment = 1;
         if (m_tokens[m_token_index].type == TokenType::end) {
@@ -261,7 +295,8 @@ std::expected<UrlPatternInit, ParseError> ConstructorStringParser::run() {
             }
             break;
         case State::hash:
-        case State::done: break;
+        case State::done:
+            break;
         }
         m_token_index += m_token_increment;
     }
@@ -272,9 +307,10 @@ std::expected<UrlPatternInit, ParseError> ConstructorStringParser::run() {
     return std::move(m_result);
 }
 
-}  // namespace
+} // namespace
 
-std::expected<UrlPatternInit, ParseError> parse_constructor_string(std::string_view input) {
+std::expected<UrlPatternInit, ParseError> parse_constructor_string(std::string_view input)
+{
     auto tokens = tokenize(input, TokenizePolicy::lenient);
     if (!tokens) {
         return std::unexpected(tokens.error());
@@ -282,4 +318,4 @@ std::expected<UrlPatternInit, ParseError> parse_constructor_string(std::string_v
     return ConstructorStringParser(input, std::move(*tokens)).run();
 }
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -12,4 +12,4 @@ namespace zelvani::url {
 // into its components.
 std::expected<UrlPatternInit, ParseError> parse_constructor_string(std::string_view input);
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

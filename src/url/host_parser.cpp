@@ -7,17 +7,34 @@
 namespace zelvani::url {
 namespace {
 
-bool is_forbidden_host_code_point(unsigned char c) {
+bool is_forbidden_host_code_point(unsigned char c)
+{
     switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
+    case 0x00:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
         return true;
     default:
         return false;
     }
 }
 
-std::expected<std::string, ParseError> parse_opaque_host(std::string_view input) {
+std::expected<std::string, ParseError> parse_opaque_host(std::string_view input)
+{
     for (char c : input) {
         if (is_forbidden_host_code_point(static_cast<unsigned char>(c))) {
             return std::unexpected(errors::invalid_host);
@@ -29,9 +46,10 @@ std::expected<std::string, ParseError> parse_opaque_host(std::string_view input)
     return out;
 }
 
-}  // namespace
+} // namespace
 
-std::expected<std::string, ParseError> parse_host(std::string_view input, bool is_opaque) {
+std::expected<std::string, ParseError> parse_host(std::string_view input, bool is_opaque)
+{
     if (!input.empty() && input.front() == '[') {
         if (input.back() != ']' || input.size() < 2) {
             return std::unexpected(errors::invalid_ipv6);
@@ -48,9 +66,9 @@ std::expected<std::string, ParseError> parse_host(std::string_view input, bool i
     if (is_opaque) {
         return parse_opaque_host(input);
     }
-    std::expected<std::string, ParseError> ascii_domain =
-        input.find('%') == std::string_view::npos ? domain_to_ascii(input)
-                                                  : domain_to_ascii(support::percent_decode(input));
+    std::expected<std::string, ParseError> ascii_domain = input.find('%') == std::string_view::npos
+        ? domain_to_ascii(input)
+        : domain_to_ascii(support::percent_decode(input));
     if (!ascii_domain) {
         return ascii_domain;
     }
@@ -65,4 +83,4 @@ std::expected<std::string, ParseError> parse_host(std::string_view input, bool i
     return ascii_domain;
 }
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -16,4 +16,4 @@ std::expected<std::string, ParseError> parse_host(std::string_view input, bool i
 // UTS #46 processing with the URL flags; see idna.cpp.
 std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain);
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

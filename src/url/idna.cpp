@@ -15,16 +15,17 @@ namespace {
 // processing, and for UseSTD3ASCIIRules, VerifyDnsLength and CheckHyphens to
 // be off. ICU has no switch for the last two, so their errors are masked out
 // below instead.
-constexpr std::uint32_t idna_options =
-    UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE;
+constexpr std::uint32_t idna_options = UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII
+    | UIDNA_NONTRANSITIONAL_TO_UNICODE;
 
-constexpr std::uint32_t ignored_errors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
-                                         UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
-                                         UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+constexpr std::uint32_t ignored_errors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG
+    | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN
+    | UIDNA_ERROR_HYPHEN_3_4;
 
 // An ICU UTS #46 object is immutable once opened and documented as safe to
 // share between threads, so one instance serves the whole process.
-const UIDNA* idna_instance() {
+const UIDNA* idna_instance()
+{
     static const UIDNA* const instance = [] {
         UErrorCode status = U_ZERO_ERROR;
         const UIDNA* created = uidna_openUTS46(idna_options, &status);
@@ -33,13 +34,25 @@ const UIDNA* idna_instance() {
     return instance;
 }
 
-bool is_forbidden_domain_code_point(unsigned char c) {
+bool is_forbidden_domain_code_point(unsigned char c)
+{
     if (c <= 0x20 || c == 0x7F) {
         return true;
     }
     switch (c) {
-    case '#': case '%': case '/': case ':': case '<': case '>': case '?': case '@':
-    case '[': case '\\': case ']': case '^': case '|':
+    case '#':
+    case '%':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
         return true;
     default:
         return false;
@@ -48,15 +61,16 @@ bool is_forbidden_domain_code_point(unsigned char c) {
 
 // Plain ASCII names with no punycode label need only lower-casing; this is
 // nearly every host seen in practice, so it skips ICU altogether.
-bool needs_full_processing(std::string_view domain) {
+bool needs_full_processing(std::string_view domain)
+{
     std::size_t label_start = 0;
     for (std::size_t i = 0; i < domain.size(); ++i) {
         const auto c = static_cast<unsigned char>(domain[i]);
         if (c >= 0x80) {
             return true;
         }
-        if (i == label_start && domain.size() - i >= 4 && (c | 0x20U) == 'x' &&
-            (domain[i + 1] | 0x20) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-') {
+        if (i == label_start && domain.size() - i >= 4 && (c | 0x20U) == 'x' && (domain[i + 1] | 0x20) == 'n'
+            && domain[i + 2] == '-' && domain[i + 3] == '-') {
             return true;
         }
         if (c == '.') {
@@ -66,9 +80,10 @@ bool needs_full_processing(std::string_view domain) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
-std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
+std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain)
+{
     std::string result;
     if (!needs_full_processing(domain)) {
         result.reserve(domain.size());
@@ -88,9 +103,9 @@ std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain) 
         for (int attempt = 0; attempt < 2; ++attempt) {
             UErrorCode status = U_ZERO_ERROR;
             UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-            const int32_t length =
-                uidna_nameToASCII_UTF8(idna, source.data(), static_cast<int32_t>(source.size()), result.data(),
-                                       static_cast<int32_t>(result.size()), &info, &status);
+            const int32_t length = uidna_nameToASCII_UTF8(idna, source.data(), static_cast<int32_t>(source.size()),
+                                                          result.data(), static_cast<int32_t>(result.size()), &info,
+                                                          &status);
             if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
                 result.resize(static_cast<std::size_t>(length));
                 continue;
@@ -113,4 +128,4 @@ std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain) 
     return result;
 }
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -9,7 +9,8 @@ namespace {
 
 // nullopt for a malformed number; values past 2^32 saturate, as anything
 // that large is rejected by the caller anyway.
-std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
+std::optional<std::uint64_t> parse_ipv4_number(std::string_view input)
+{
     if (input.empty()) {
         return std::nullopt;
     }
@@ -35,9 +36,10 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
     return value;
 }
 
-}  // namespace
+} // namespace
 
-bool ends_in_a_number(std::string_view input) {
+bool ends_in_a_number(std::string_view input)
+{
     if (!input.empty() && input.back() == '.') {
         input.remove_suffix(1);
         if (input.empty()) {
@@ -56,11 +58,12 @@ bool ends_in_a_number(std::string_view input) {
     return all_digits || parse_ipv4_number(last).has_value();
 }
 
-std::expected<std::uint32_t, ParseError> parse_ipv4(std::string_view input) {
+std::expected<std::uint32_t, ParseError> parse_ipv4(std::string_view input)
+{
     if (!input.empty() && input.back() == '.' && input.size() > 1) {
         input.remove_suffix(1);
     }
-    std::array<std::uint64_t, 4> numbers{};
+    std::array<std::uint64_t, 4> numbers {};
     std::size_t count = 0;
     std::size_t start = 0;
     while (true) {
@@ -95,14 +98,13 @@ std::expected<std::uint32_t, ParseError> parse_ipv4(std::string_view input) {
     return static_cast<std::uint32_t>(address);
 }
 
-std::expected<Ipv6Address, ParseError> parse_ipv6(std::string_view input) {
-    Ipv6Address address{};
+std::expected<Ipv6Address, ParseError> parse_ipv6(std::string_view input)
+{
+    Ipv6Address address {};
     std::size_t piece = 0;
     std::optional<std::size_t> compress;
     std::size_t p = 0;
-    const auto at = [&](std::size_t i) -> int {
-        return i < input.size() ? static_cast<unsigned char>(input[i]) : -1;
-    };
+    const auto at = [&](std::size_t i) -> int { return i < input.size() ? static_cast<unsigned char>(input[i]) : -1; };
     const auto fail = std::unexpected(errors::invalid_ipv6);
 
     if (at(p) == ':') {
@@ -204,7 +206,8 @@ std::expected<Ipv6Address, ParseError> parse_ipv6(std::string_view input) {
     return address;
 }
 
-void serialize_ipv4(std::string& out, std::uint32_t address) {
+void serialize_ipv4(std::string& out, std::uint32_t address)
+{
     for (int i = 3; i >= 0; --i) {
         out += std::to_string((address >> (8U * static_cast<unsigned>(i))) & 0xFFU);
         if (i != 0) {
@@ -213,7 +216,8 @@ void serialize_ipv4(std::string& out, std::uint32_t address) {
     }
 }
 
-void serialize_ipv6(std::string& out, const Ipv6Address& address) {
+void serialize_ipv6(std::string& out, const Ipv6Address& address)
+{
     // The first longest run of two or more zero pieces becomes "::".
     std::size_t best_start = 8;
     std::size_t best_length = 1;
@@ -254,4 +258,4 @@ void serialize_ipv6(std::string& out, const Ipv6Address& address) {
     }
 }
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -23,4 +23,4 @@ void serialize_ipv4(std::string& out, std::uint32_t address);
 // Without the surrounding brackets.
 void serialize_ipv6(std::string& out, const Ipv6Address& address);
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

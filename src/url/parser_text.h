@@ -25,4 +25,4 @@ void shorten_path(UrlRecord& url);
 // nothing to remove; otherwise the cleaned text is built in `storage`.
 std::string_view clean_input(std::string_view input, bool strip_ends, std::string& storage);
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -9,18 +9,20 @@
 namespace zelvani::url {
 namespace {
 
-constexpr ParseError invalid_ipv6_pattern{"invalid IPv6 hostname in pattern"};
+constexpr ParseError invalid_ipv6_pattern { "invalid IPv6 hostname in pattern" };
 
-std::expected<std::string, ParseError> parse_into(std::string_view value, UrlRecord& dummy, ParserState state) {
+std::expected<std::string, ParseError> parse_into(std::string_view value, UrlRecord& dummy, ParserState state)
+{
     if (auto parsed = basic_parse(value, nullptr, dummy, state, false); !parsed) {
         return std::unexpected(parsed.error());
     }
     return std::string();
 }
 
-}  // namespace
+} // namespace
 
-std::expected<std::string, ParseError> canonicalize_protocol(std::string_view value) {
+std::expected<std::string, ParseError> canonicalize_protocol(std::string_view value)
+{
     if (value.empty()) {
         return std::string();
     }
@@ -35,18 +37,21 @@ std::expected<std::string, ParseError> canonicalize_protocol(std::string_view va
     return std::move(dummy.scheme);
 }
 
-std::expected<std::string, ParseError> canonicalize_username(std::string_view value) {
+std::expected<std::string, ParseError> canonicalize_username(std::string_view value)
+{
     std::string out;
     append_percent_encoded(out, value, EncodeSet::userinfo);
     return out;
 }
 
-std::expected<std::string, ParseError> canonicalize_password(std::string_view value) {
+std::expected<std::string, ParseError> canonicalize_password(std::string_view value)
+{
     return canonicalize_username(value);
 }
 
 std::expected<std::string, ParseError> canonicalize_hostname(std::string_view value,
-                                                             std::optional<std::string_view> protocol) {
+                                                             std::optional<std::string_view> protocol)
+{
     if (value.empty()) {
         return std::string();
     }
@@ -58,11 +63,13 @@ std::expected<std::string, ParseError> canonicalize_hostname(std::string_view va
     return dummy.host.value_or(std::string());
 }
 
-std::expected<std::string, ParseError> canonicalize_hostname_without_protocol(std::string_view value) {
+std::expected<std::string, ParseError> canonicalize_hostname_without_protocol(std::string_view value)
+{
     return canonicalize_hostname(value);
 }
 
-std::expected<std::string, ParseError> canonicalize_ipv6_hostname(std::string_view value) {
+std::expected<std::string, ParseError> canonicalize_ipv6_hostname(std::string_view value)
+{
     std::string result;
     result.reserve(value.size());
     for (char c : value) {
@@ -75,7 +82,8 @@ std::expected<std::string, ParseError> canonicalize_ipv6_hostname(std::string_vi
 }
 
 std::expected<std::string, ParseError> canonicalize_port(std::string_view value,
-                                                         std::optional<std::string_view> protocol) {
+                                                         std::optional<std::string_view> protocol)
+{
     if (value.empty()) {
         return std::string();
     }
@@ -94,11 +102,13 @@ std::expected<std::string, ParseError> canonicalize_port(std::string_view value,
     return std::string(digits, end);
 }
 
-std::expected<std::string, ParseError> canonicalize_port_without_protocol(std::string_view value) {
+std::expected<std::string, ParseError> canonicalize_port_without_protocol(std::string_view value)
+{
     return canonicalize_port(value);
 }
 
-std::expected<std::string, ParseError> canonicalize_pathname(std::string_view value) {
+std::expected<std::string, ParseError> canonicalize_pathname(std::string_view value)
+{
     if (value.empty()) {
         return std::string();
     }
@@ -118,7 +128,8 @@ std::expected<std::string, ParseError> canonicalize_pathname(std::string_view va
     return std::move(dummy.path);
 }
 
-std::expected<std::string, ParseError> canonicalize_opaque_pathname(std::string_view value) {
+std::expected<std::string, ParseError> canonicalize_opaque_pathname(std::string_view value)
+{
     if (value.empty()) {
         return std::string();
     }
@@ -130,7 +141,8 @@ std::expected<std::string, ParseError> canonicalize_opaque_pathname(std::string_
     return std::move(dummy.path);
 }
 
-std::expected<std::string, ParseError> canonicalize_search(std::string_view value) {
+std::expected<std::string, ParseError> canonicalize_search(std::string_view value)
+{
     if (value.empty()) {
         return std::string();
     }
@@ -142,7 +154,8 @@ std::expected<std::string, ParseError> canonicalize_search(std::string_view valu
     return std::move(*dummy.query);
 }
 
-std::expected<std::string, ParseError> canonicalize_hash(std::string_view value) {
+std::expected<std::string, ParseError> canonicalize_hash(std::string_view value)
+{
     if (value.empty()) {
         return std::string();
     }
@@ -154,4 +167,4 @@ std::expected<std::string, ParseError> canonicalize_hash(std::string_view value)
     return std::move(*dummy.fragment);
 }
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

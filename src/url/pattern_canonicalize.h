@@ -28,4 +28,4 @@ std::expected<std::string, ParseError> canonicalize_opaque_pathname(std::string_
 std::expected<std::string, ParseError> canonicalize_search(std::string_view value);
 std::expected<std::string, ParseError> canonicalize_hash(std::string_view value);
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -4,9 +4,9 @@
 
 namespace zelvani::url {
 
-std::expected<PatternComponent, ParseError> PatternComponent::compile(std::string_view input,
-                                                                      EncodingCallback encode,
-                                                                      const PatternOptions& options) {
+std::expected<PatternComponent, ParseError> PatternComponent::compile(std::string_view input, EncodingCallback encode,
+                                                                      const PatternOptions& options)
+{
     auto parts = parse_pattern_string(input, options, encode);
     if (!parts) {
         return std::unexpected(parts.error());
@@ -38,8 +38,8 @@ std::expected<PatternComponent, ParseError> PatternComponent::compile(std::strin
     }
     if (literal_parts == parts->size()) {
         component.m_shortcut = Shortcut::exact;
-    } else if (literal_parts + 1 == parts->size() && parts->back().type == PartType::full_wildcard &&
-               parts->back().modifier == PartModifier::none && parts->back().suffix.empty()) {
+    } else if (literal_parts + 1 == parts->size() && parts->back().type == PartType::full_wildcard
+               && parts->back().modifier == PartModifier::none && parts->back().suffix.empty()) {
         component.m_literal += parts->back().prefix;
         component.m_shortcut = Shortcut::literal_then_all;
     } else {
@@ -48,7 +48,8 @@ std::expected<PatternComponent, ParseError> PatternComponent::compile(std::strin
     return component;
 }
 
-bool PatternComponent::match(std::string_view input, std::vector<std::optional<std::string>>* groups) const {
+bool PatternComponent::match(std::string_view input, std::vector<std::optional<std::string>>* groups) const
+{
     switch (m_shortcut) {
     case Shortcut::exact:
         if (groups != nullptr) {
@@ -62,9 +63,8 @@ bool PatternComponent::match(std::string_view input, std::vector<std::optional<s
         const std::string_view rest = input.substr(m_literal.size());
         // "." stops at line terminators, which canonical components never
         // hold; leave such input to the regular expression.
-        if (rest.find_first_of("\n\r") != std::string_view::npos ||
-            rest.find("\xE2\x80\xA8") != std::string_view::npos ||
-            rest.find("\xE2\x80\xA9") != std::string_view::npos) {
+        if (rest.find_first_of("\n\r") != std::string_view::npos || rest.find("\xE2\x80\xA8") != std::string_view::npos
+            || rest.find("\xE2\x80\xA9") != std::string_view::npos) {
             break;
         }
         if (groups != nullptr) {
@@ -78,4 +78,4 @@ bool PatternComponent::match(std::string_view input, std::vector<std::optional<s
     return m_regex->match(input, groups);
 }
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

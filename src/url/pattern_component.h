@@ -38,4 +38,4 @@ private:
     bool m_has_regexp_groups = false;
 };
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

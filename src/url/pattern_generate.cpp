@@ -9,17 +9,23 @@ namespace {
 
 constexpr std::string_view full_wildcard_regexp = ".*";
 
-std::string_view modifier_string(PartModifier modifier) {
+std::string_view modifier_string(PartModifier modifier)
+{
     switch (modifier) {
-    case PartModifier::zero_or_more: return "*";
-    case PartModifier::optional: return "?";
-    case PartModifier::one_or_more: return "+";
-    case PartModifier::none: break;
+    case PartModifier::zero_or_more:
+        return "*";
+    case PartModifier::optional:
+        return "?";
+    case PartModifier::one_or_more:
+        return "+";
+    case PartModifier::none:
+        break;
     }
     return "";
 }
 
-bool starts_with_name_code_point(std::string_view text) {
+bool starts_with_name_code_point(std::string_view text)
+{
     if (text.empty()) {
         return false;
     }
@@ -27,13 +33,27 @@ bool starts_with_name_code_point(std::string_view text) {
     return is_valid_name_code_point(support::decode_utf8(text, pos), false);
 }
 
-}  // namespace
+} // namespace
 
-void append_escaped_regexp(std::string& out, std::string_view input) {
+void append_escaped_regexp(std::string& out, std::string_view input)
+{
     for (char c : input) {
         switch (c) {
-        case '.': case '+': case '*': case '?': case '^': case '$': case '{': case '}':
-        case '(': case ')': case '[': case ']': case '|': case '/': case '\\':
+        case '.':
+        case '+':
+        case '*':
+        case '?':
+        case '^':
+        case '$':
+        case '{':
+        case '}':
+        case '(':
+        case ')':
+        case '[':
+        case ']':
+        case '|':
+        case '/':
+        case '\\':
             out += '\\';
             break;
         default:
@@ -43,12 +63,21 @@ void append_escaped_regexp(std::string& out, std::string_view input) {
     }
 }
 
-std::string escape_pattern_string(std::string_view input) {
+std::string escape_pattern_string(std::string_view input)
+{
     std::string out;
     out.reserve(input.size());
     for (char c : input) {
         switch (c) {
-        case '+': case '*': case '?': case ':': case '{': case '}': case '(': case ')': case '\\':
+        case '+':
+        case '*':
+        case '?':
+        case ':':
+        case '{':
+        case '}':
+        case '(':
+        case ')':
+        case '\\':
             out += '\\';
             break;
         default:
@@ -60,7 +89,8 @@ std::string escape_pattern_string(std::string_view input) {
 }
 
 std::string generate_regular_expression(const std::vector<Part>& parts, const PatternOptions& options,
-                                        std::vector<std::string>& names) {
+                                        std::vector<std::string>& names)
+{
     std::string result = "^";
     const std::string segment_wildcard = segment_wildcard_regexp(options);
     for (const Part& part : parts) {
@@ -130,7 +160,8 @@ std::string generate_regular_expression(const std::vector<Part>& parts, const Pa
     return result;
 }
 
-std::string generate_pattern_string(const std::vector<Part>& parts, const PatternOptions& options) {
+std::string generate_pattern_string(const std::vector<Part>& parts, const PatternOptions& options)
+{
     std::string result;
     for (std::size_t index = 0; index < parts.size(); ++index) {
         const Part& part = parts[index];
@@ -150,8 +181,8 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
         const bool custom_name = !support::is_ascii_digit(part.name[0]);
         const bool prefix_is_option = part.prefix.size() == 1 && part.prefix[0] == options.prefix;
         bool needs_grouping = !part.suffix.empty() || (!part.prefix.empty() && !prefix_is_option);
-        if (!needs_grouping && custom_name && part.type == PartType::segment_wildcard &&
-            part.modifier == PartModifier::none && next != nullptr && next->prefix.empty() && next->suffix.empty()) {
+        if (!needs_grouping && custom_name && part.type == PartType::segment_wildcard
+            && part.modifier == PartModifier::none && next != nullptr && next->prefix.empty() && next->suffix.empty()) {
             // Text or a numbered group right after ":name" would otherwise
             // read back as part of the name.
             if (next->type == PartType::fixed_text) {
@@ -160,8 +191,8 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
                 needs_grouping = support::is_ascii_digit(next->name[0]);
             }
         }
-        if (!needs_grouping && part.prefix.empty() && previous != nullptr && previous->type == PartType::fixed_text &&
-            !previous->value.empty() && options.prefix != '\0' && previous->value.back() == options.prefix) {
+        if (!needs_grouping && part.prefix.empty() && previous != nullptr && previous->type == PartType::fixed_text
+            && !previous->value.empty() && options.prefix != '\0' && previous->value.back() == options.prefix) {
             needs_grouping = true;
         }
         if (needs_grouping) {
@@ -181,8 +212,9 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
             result += segment_wildcard_regexp(options);
             result += ')';
         } else if (part.type == PartType::full_wildcard) {
-            if (!custom_name && (previous == nullptr || previous->type == PartType::fixed_text ||
-                                 previous->modifier != PartModifier::none || needs_grouping || !part.prefix.empty())) {
+            if (!custom_name
+                && (previous == nullptr || previous->type == PartType::fixed_text
+                    || previous->modifier != PartModifier::none || needs_grouping || !part.prefix.empty())) {
                 result += '*';
             } else {
                 result += '(';
@@ -202,4 +234,4 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
     return result;
 }
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -19,4 +19,4 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
 void append_escaped_regexp(std::string& out, std::string_view input);
 std::string escape_pattern_string(std::string_view input);
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -9,13 +9,15 @@
 namespace zelvani::url {
 namespace {
 
-constexpr ParseError invalid_base_url{"invalid base URL"};
+constexpr ParseError invalid_base_url { "invalid base URL" };
 
-std::string base_string(std::string_view value, InitKind kind) {
+std::string base_string(std::string_view value, InitKind kind)
+{
     return kind == InitKind::pattern ? escape_pattern_string(value) : std::string(value);
 }
 
-bool is_absolute_pathname(std::string_view input, InitKind kind) {
+bool is_absolute_pathname(std::string_view input, InitKind kind)
+{
     if (input.empty()) {
         return false;
     }
@@ -30,7 +32,8 @@ bool is_absolute_pathname(std::string_view input, InitKind kind) {
 
 template <typename Canonicalize>
 std::expected<void, ParseError> apply(std::optional<std::string>& target, std::string value, InitKind kind,
-                                      Canonicalize canonicalize) {
+                                      Canonicalize canonicalize)
+{
     if (kind == InitKind::pattern) {
         target = std::move(value);
         return {};
@@ -43,9 +46,10 @@ std::expected<void, ParseError> apply(std::optional<std::string>& target, std::s
     return {};
 }
 
-}  // namespace
+} // namespace
 
-std::expected<UrlPatternInit, ParseError> process_init(const UrlPatternInit& init, InitKind kind) {
+std::expected<UrlPatternInit, ParseError> process_init(const UrlPatternInit& init, InitKind kind)
+{
     UrlPatternInit result;
     if (kind == InitKind::url) {
         result.protocol = result.username = result.password = result.hostname = result.port = result.pathname =
@@ -109,8 +113,8 @@ std::expected<UrlPatternInit, ParseError> process_init(const UrlPatternInit& ini
             return std::unexpected(applied.error());
         }
     }
-    const std::optional<std::string_view> protocol =
-        result.protocol ? std::optional<std::string_view>(*result.protocol) : std::nullopt;
+    const std::optional<std::string_view> protocol = result.protocol ? std::optional<std::string_view>(*result.protocol)
+                                                                     : std::nullopt;
     if (init.hostname) {
         if (auto applied = apply(result.hostname, *init.hostname, kind,
                                  [&](std::string_view value) { return canonicalize_hostname(value, protocol); });
@@ -164,4 +168,4 @@ std::expected<UrlPatternInit, ParseError> process_init(const UrlPatternInit& ini
     return result;
 }
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -15,4 +15,4 @@ enum class InitKind : unsigned char { pattern, url };
 // Unset components of the result stay unset for a pattern and "" for a URL.
 std::expected<UrlPatternInit, ParseError> process_init(const UrlPatternInit& init, InitKind kind);
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

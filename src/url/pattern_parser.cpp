@@ -7,20 +7,25 @@
 namespace zelvani::url {
 namespace {
 
-constexpr ParseError invalid_pattern{"invalid pattern syntax"};
-constexpr ParseError duplicate_name{"duplicate group name in pattern"};
+constexpr ParseError invalid_pattern { "invalid pattern syntax" };
+constexpr ParseError duplicate_name { "duplicate group name in pattern" };
 constexpr std::string_view full_wildcard_regexp = ".*";
 
 class PatternParser {
 public:
     PatternParser(std::vector<Token> tokens, const PatternOptions& options, EncodingCallback encode)
-        : m_tokens(std::move(tokens)), m_options(options), m_encode(encode),
-          m_segment_wildcard(segment_wildcard_regexp(options)) {}
+        : m_tokens(std::move(tokens)),
+          m_options(options),
+          m_encode(encode),
+          m_segment_wildcard(segment_wildcard_regexp(options))
+    {
+    }
 
     std::expected<std::vector<Part>, ParseError> run();
 
 private:
-    const Token* try_consume(TokenType type) {
+    const Token* try_consume(TokenType type)
+    {
         const Token& next = m_tokens[m_index];
         if (next.type != type) {
             return nullptr;
@@ -28,18 +33,21 @@ private:
         ++m_index;
         return &next;
     }
-    const Token* try_consume_modifier() {
+    const Token* try_consume_modifier()
+    {
         const Token* token = try_consume(TokenType::other_modifier);
         return token != nullptr ? token : try_consume(TokenType::asterisk);
     }
-    const Token* try_consume_regexp_or_wildcard(const Token* name_token) {
+    const Token* try_consume_regexp_or_wildcard(const Token* name_token)
+    {
         const Token* token = try_consume(TokenType::regexp);
         if (name_token == nullptr && token == nullptr) {
             token = try_consume(TokenType::asterisk);
         }
         return token;
     }
-    std::string consume_text() {
+    std::string consume_text()
+    {
         std::string result;
         while (true) {
             const Token* token = try_consume(TokenType::character);
@@ -56,7 +64,8 @@ private:
     std::expected<void, ParseError> add_part(std::string prefix, const Token* name_token,
                                              const Token* regexp_or_wildcard_token, std::string suffix,
                                              const Token* modifier_token);
-    bool is_duplicate_name(std::string_view name) const {
+    bool is_duplicate_name(std::string_view name) const
+    {
         for (const Part& part : m_parts) {
             if (part.name == name) {
                 return true;
@@ -75,7 +84,8 @@ private:
     std::size_t m_next_numeric_name = 0;
 };
 
-std::expected<std::vector<Part>, ParseError> PatternParser::run() {
+std::expected<std::vector<Part>, ParseError> PatternParser::run()
+{
     while (m_index < m_tokens.size()) {
         const Token* char_token = try_consume(TokenType::character);
         const Token* name_token = try_consume(TokenType::name);
@@ -133,7 +143,8 @@ std::expected<std::vector<Part>, ParseError> PatternParser::run() {
     return std::move(m_parts);
 }
 
-std::expected<void, ParseError> PatternParser::maybe_add_part_from_pending_fixed_value() {
+std::expected<void, ParseError> PatternParser::maybe_add_part_from_pending_fixed_value()
+{
     if (m_pending_fixed_value.empty()) {
         return {};
     }
@@ -142,13 +153,14 @@ std::expected<void, ParseError> PatternParser::maybe_add_part_from_pending_fixed
         return std::unexpected(encoded.error());
     }
     m_pending_fixed_value.clear();
-    m_parts.push_back({PartType::fixed_text, std::move(*encoded), PartModifier::none, {}, {}, {}});
+    m_parts.push_back({ PartType::fixed_text, std::move(*encoded), PartModifier::none, {}, {}, {} });
     return {};
 }
 
 std::expected<void, ParseError> PatternParser::add_part(std::string prefix, const Token* name_token,
                                                         const Token* regexp_or_wildcard_token, std::string suffix,
-                                                        const Token* modifier_token) {
+                                                        const Token* modifier_token)
+{
     PartModifier modifier = PartModifier::none;
     if (modifier_token != nullptr) {
         if (modifier_token->value == "?") {
@@ -175,7 +187,7 @@ std::expected<void, ParseError> PatternParser::add_part(std::string prefix, cons
         if (!encoded) {
             return std::unexpected(encoded.error());
         }
-        m_parts.push_back({PartType::fixed_text, std::move(*encoded), modifier, {}, {}, {}});
+        m_parts.push_back({ PartType::fixed_text, std::move(*encoded), modifier, {}, {}, {} });
         return {};
     }
     std::string regexp_value;
@@ -211,14 +223,15 @@ std::expected<void, ParseError> PatternParser::add_part(std::string prefix, cons
     if (!encoded_suffix) {
         return std::unexpected(encoded_suffix.error());
     }
-    m_parts.push_back({type, std::move(regexp_value), modifier, std::move(name), std::move(*encoded_prefix),
-                       std::move(*encoded_suffix)});
+    m_parts.push_back({ type, std::move(regexp_value), modifier, std::move(name), std::move(*encoded_prefix),
+                        std::move(*encoded_suffix) });
     return {};
 }
 
-}  // namespace
+} // namespace
 
-std::string segment_wildcard_regexp(const PatternOptions& options) {
+std::string segment_wildcard_regexp(const PatternOptions& options)
+{
     std::string result = "[^";
     if (options.delimiter != '\0') {
         // Every delimiter in use ('.' and '/') is a regexp special character.
@@ -229,9 +242,9 @@ std::string segment_wildcard_regexp(const PatternOptions& options) {
     return result;
 }
 
-std::expected<std::vector<Part>, ParseError> parse_pattern_string(std::string_view input,
-                                                                  const PatternOptions& options,
-                                                                  EncodingCallback encode) {
+std::expected<std::vector<Part>, ParseError> parse_pattern_string(std::string_view input, const PatternOptions& options,
+                                                                  EncodingCallback encode)
+{
     auto tokens = tokenize(input, TokenizePolicy::strict);
     if (!tokens) {
         return std::unexpected(tokens.error());
@@ -239,4 +252,4 @@ std::expected<std::vector<Part>, ParseError> parse_pattern_string(std::string_vi
     return PatternParser(std::move(*tokens), options, encode).run();
 }
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -29,17 +29,16 @@ struct PatternOptions {
     bool ignore_case = false;
 };
 
-inline constexpr PatternOptions default_options{};
-inline constexpr PatternOptions hostname_options{'.', '\0', false};
-inline constexpr PatternOptions pathname_options{'/', '/', false};
+inline constexpr PatternOptions default_options {};
+inline constexpr PatternOptions hostname_options { '.', '\0', false };
+inline constexpr PatternOptions pathname_options { '/', '/', false };
 
 // Canonicalises the literal text of a pattern for one URL component.
 using EncodingCallback = std::expected<std::string, ParseError> (*)(std::string_view);
 
-std::expected<std::vector<Part>, ParseError> parse_pattern_string(std::string_view input,
-                                                                  const PatternOptions& options,
+std::expected<std::vector<Part>, ParseError> parse_pattern_string(std::string_view input, const PatternOptions& options,
                                                                   EncodingCallback encode);
 
 std::string segment_wildcard_regexp(const PatternOptions& options);
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

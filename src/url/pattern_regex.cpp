@@ -16,7 +16,7 @@
 namespace zelvani::url {
 namespace {
 
-constexpr ParseError invalid_regexp{"invalid regular expression in pattern"};
+constexpr ParseError invalid_regexp { "invalid regular expression in pattern" };
 
 // ICU measures a match's time in units of engine steps, each about a
 // millisecond of work on an ordinary machine. A tenth of a second of them
@@ -28,7 +28,8 @@ constexpr int32_t match_step_limit = 100;
 
 // In Unicode mode ECMAScript rejects escapes with no defined meaning
 // ("\m"), which ICU would take as the literal character.
-bool is_valid_escape(char c) {
+bool is_valid_escape(char c)
+{
     if (support::is_ascii_alpha(c)) {
         return std::string_view("bBcfknprstvxPS").find(c) != std::string_view::npos;
     }
@@ -42,9 +43,10 @@ struct UTextCloser {
     void operator()(UText* text) const { utext_close(text); }
 };
 
-}  // namespace
+} // namespace
 
-std::optional<std::string> ecmascript_to_icu(std::string_view source) {
+std::optional<std::string> ecmascript_to_icu(std::string_view source)
+{
     std::string out;
     out.reserve(source.size() + 16);
     int class_depth = 0;
@@ -55,10 +57,18 @@ std::optional<std::string> ecmascript_to_icu(std::string_view source) {
             // ECMAScript's \d and \w are ASCII-only even in Unicode mode;
             // ICU's follow Unicode properties.
             switch (next) {
-            case 'd': out += class_depth > 0 ? "0-9" : "[0-9]"; break;
-            case 'D': out += "[^0-9]"; break;
-            case 'w': out += class_depth > 0 ? "a-zA-Z0-9_" : "[a-zA-Z0-9_]"; break;
-            case 'W': out += "[^a-zA-Z0-9_]"; break;
+            case 'd':
+                out += class_depth > 0 ? "0-9" : "[0-9]";
+                break;
+            case 'D':
+                out += "[^0-9]";
+                break;
+            case 'w':
+                out += class_depth > 0 ? "a-zA-Z0-9_" : "[a-zA-Z0-9_]";
+                break;
+            case 'W':
+                out += "[^a-zA-Z0-9_]";
+                break;
             case 'u':
                 // \u{...} is written \x{...} in ICU; \uXXXX is the same in both.
                 if (i + 1 < source.size() && source[i + 1] == '{') {
@@ -103,16 +113,17 @@ std::optional<std::string> ecmascript_to_icu(std::string_view source) {
     return out;
 }
 
-std::expected<PatternRegex, ParseError> PatternRegex::compile(std::string_view source, bool ignore_case) {
+std::expected<PatternRegex, ParseError> PatternRegex::compile(std::string_view source, bool ignore_case)
+{
     const std::optional<std::string> translated = ecmascript_to_icu(source);
     if (!translated) {
         return std::unexpected(invalid_regexp);
     }
     UErrorCode status = U_ZERO_ERROR;
-    UParseError parse_error{};
+    UParseError parse_error {};
     const icu::UnicodeString pattern = icu::UnicodeString::fromUTF8(*translated);
-    std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(pattern, ignore_case ? static_cast<uint32_t>(UREGEX_CASE_INSENSITIVE) : 0U, parse_error, status));
+    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
+        pattern, ignore_case ? static_cast<uint32_t>(UREGEX_CASE_INSENSITIVE) : 0U, parse_error, status));
     if (U_FAILURE(status) || !compiled) {
         return std::unexpected(invalid_regexp);
     }
@@ -121,7 +132,8 @@ std::expected<PatternRegex, ParseError> PatternRegex::compile(std::string_view s
     return regex;
 }
 
-bool PatternRegex::match(std::string_view input, std::vector<std::optional<std::string>>* groups) const {
+bool PatternRegex::match(std::string_view input, std::vector<std::optional<std::string>>* groups) const
+{
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, UTextCloser> text(
         utext_openUTF8(nullptr, input.data(), static_cast<int64_t>(input.size()), &status));
@@ -160,4 +172,4 @@ bool PatternRegex::match(std::string_view input, std::vector<std::optional<std::
     return true;
 }
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -40,4 +40,4 @@ private:
 // nullopt for syntax ECMAScript rejects but ICU would accept.
 std::optional<std::string> ecmascript_to_icu(std::string_view source);
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -7,7 +7,7 @@
 namespace zelvani::url {
 namespace {
 
-constexpr ParseError invalid_pattern{"invalid pattern syntax"};
+constexpr ParseError invalid_pattern { "invalid pattern syntax" };
 
 class Tokenizer {
 public:
@@ -17,19 +17,23 @@ public:
 
 private:
     void get_next_code_point() { m_code_point = support::decode_utf8(m_input, m_next_index); }
-    void seek_and_get_next_code_point(std::size_t index) {
+    void seek_and_get_next_code_point(std::size_t index)
+    {
         m_next_index = index;
         get_next_code_point();
     }
-    void add_token(TokenType type, std::size_t next_position, std::size_t value_position, std::size_t value_length) {
-        m_tokens.push_back({type, m_index, m_input.substr(value_position, value_length)});
+    void add_token(TokenType type, std::size_t next_position, std::size_t value_position, std::size_t value_length)
+    {
+        m_tokens.push_back({ type, m_index, m_input.substr(value_position, value_length) });
         m_index = next_position;
     }
-    void add_token(TokenType type, std::size_t next_position, std::size_t value_position) {
+    void add_token(TokenType type, std::size_t next_position, std::size_t value_position)
+    {
         add_token(type, next_position, value_position, next_position - value_position);
     }
     void add_token(TokenType type) { add_token(type, m_next_index, m_index); }
-    bool tokenizing_error(std::size_t next_position, std::size_t value_position) {
+    bool tokenizing_error(std::size_t next_position, std::size_t value_position)
+    {
         if (m_policy == TokenizePolicy::strict) {
             return false;
         }
@@ -46,16 +50,25 @@ private:
     char32_t m_code_point = 0;
 };
 
-std::expected<std::vector<Token>, ParseError> Tokenizer::run() {
+std::expected<std::vector<Token>, ParseError> Tokenizer::run()
+{
     m_tokens.reserve(m_input.size() + 1);
     while (m_index < m_input.size()) {
         seek_and_get_next_code_point(m_index);
         switch (m_code_point) {
-        case '*': add_token(TokenType::asterisk); continue;
+        case '*':
+            add_token(TokenType::asterisk);
+            continue;
         case '+':
-        case '?': add_token(TokenType::other_modifier); continue;
-        case '{': add_token(TokenType::open); continue;
-        case '}': add_token(TokenType::close); continue;
+        case '?':
+            add_token(TokenType::other_modifier);
+            continue;
+        case '{':
+            add_token(TokenType::open);
+            continue;
+        case '}':
+            add_token(TokenType::close);
+            continue;
         case '\\': {
             if (m_next_index >= m_input.size()) {
                 if (!tokenizing_error(m_next_index, m_index)) {
@@ -92,7 +105,9 @@ std::expected<std::vector<Token>, ParseError> Tokenizer::run() {
                 return std::unexpected(invalid_pattern);
             }
             continue;
-        default: add_token(TokenType::character); continue;
+        default:
+            add_token(TokenType::character);
+            continue;
         }
     }
     add_token(TokenType::end, m_index, m_index);
@@ -100,7 +115,8 @@ std::expected<std::vector<Token>, ParseError> Tokenizer::run() {
 }
 
 // Returns false on a strict-mode error.
-bool Tokenizer::regexp_token() {
+bool Tokenizer::regexp_token()
+{
     std::size_t depth = 1;
     std::size_t regexp_position = m_next_index;
     const std::size_t regexp_start = regexp_position;
@@ -156,19 +172,21 @@ bool Tokenizer::regexp_token() {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool is_valid_name_code_point(char32_t code_point, bool first) {
+bool is_valid_name_code_point(char32_t code_point, bool first)
+{
     const auto cp = static_cast<UChar32>(code_point);
     if (first) {
         return code_point == '$' || code_point == '_' || u_hasBinaryProperty(cp, UCHAR_ID_START) != 0;
     }
-    return code_point == '$' || code_point == 0x200C || code_point == 0x200D ||
-           u_hasBinaryProperty(cp, UCHAR_ID_CONTINUE) != 0;
+    return code_point == '$' || code_point == 0x200C || code_point == 0x200D
+        || u_hasBinaryProperty(cp, UCHAR_ID_CONTINUE) != 0;
 }
 
-std::expected<std::vector<Token>, ParseError> tokenize(std::string_view input, TokenizePolicy policy) {
+std::expected<std::vector<Token>, ParseError> tokenize(std::string_view input, TokenizePolicy policy)
+{
     return Tokenizer(input, policy).run();
 }
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -11,14 +11,14 @@
 namespace zelvani::url {
 
 enum class TokenType : std::uint8_t {
-    open,            // {
-    close,           // }
-    regexp,          // (...)
-    name,            // :name
-    character,       // any other valid code point
-    escaped_char,    // \x
-    other_modifier,  // ? or +
-    asterisk,        // *
+    open,           // {
+    close,          // }
+    regexp,         // (...)
+    name,           // :name
+    character,      // any other valid code point
+    escaped_char,   // \x
+    other_modifier, // ? or +
+    asterisk,       // *
     end,
     invalid_char,
 };
@@ -38,4 +38,4 @@ std::expected<std::vector<Token>, ParseError> tokenize(std::string_view input, T
 // JavaScript identifier rules, which group names follow.
 bool is_valid_name_code_point(char32_t code_point, bool first);
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -25,4 +25,4 @@ bool in_encode_set(unsigned char byte, EncodeSet set);
 void append_percent_encoded(std::string& out, unsigned char byte, EncodeSet set);
 void append_percent_encoded(std::string& out, std::string_view input, EncodeSet set);
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

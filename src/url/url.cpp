@@ -8,11 +8,15 @@
 namespace zelvani::url {
 namespace {
 
-std::uint32_t offset(const std::string& s) { return static_cast<std::uint32_t>(s.size()); }
+std::uint32_t offset(const std::string& s)
+{
+    return static_cast<std::uint32_t>(s.size());
+}
 
-}  // namespace
+} // namespace
 
-std::expected<Url, std::string> Url::parse(std::string_view input, const Url* base) {
+std::expected<Url, std::string> Url::parse(std::string_view input, const Url* base)
+{
     // Pages hand us scalar-value strings; anything else would be converted
     // on the way, so do the same conversion here before parsing.
     std::string sanitized;
@@ -27,12 +31,13 @@ std::expected<Url, std::string> Url::parse(std::string_view input, const Url* ba
     return from_record(record);
 }
 
-Url Url::from_record(const UrlRecord& record) {
+Url Url::from_record(const UrlRecord& record)
+{
     Url url;
     std::string& out = url.m_href;
-    out.reserve(record.scheme.size() + record.username.size() + record.password.size() +
-                (record.host ? record.host->size() : 0) + record.path.size() +
-                (record.query ? record.query->size() : 0) + (record.fragment ? record.fragment->size() : 0) + 16);
+    out.reserve(record.scheme.size() + record.username.size() + record.password.size()
+                + (record.host ? record.host->size() : 0) + record.path.size()
+                + (record.query ? record.query->size() : 0) + (record.fragment ? record.fragment->size() : 0) + 16);
     out += record.scheme;
     url.m_scheme_end = offset(out);
     out += ':';
@@ -48,7 +53,7 @@ Url Url::from_record(const UrlRecord& record) {
                 out += record.password;
                 url.m_password.end = offset(out);
             } else {
-                url.m_password = {offset(out), offset(out)};
+                url.m_password = { offset(out), offset(out) };
             }
             out += '@';
         } else {
@@ -58,7 +63,7 @@ Url Url::from_record(const UrlRecord& record) {
         url.m_hostname.begin = offset(out);
         out += *record.host;
         url.m_hostname.end = offset(out);
-        url.m_port = {offset(out), offset(out)};
+        url.m_port = { offset(out), offset(out) };
         if (record.port) {
             out += ':';
             url.m_port.begin = offset(out);
@@ -68,7 +73,7 @@ Url Url::from_record(const UrlRecord& record) {
             url.m_port.end = offset(out);
         }
     } else {
-        url.m_username = {offset(out), offset(out)};
+        url.m_username = { offset(out), offset(out) };
         url.m_password = url.m_hostname = url.m_port = url.m_username;
         // "/." keeps a path like //x from reading back as a host.
         if (!record.opaque_path && record.path.size() > 1 && record.path[0] == '/' && record.path[1] == '/') {
@@ -78,14 +83,14 @@ Url Url::from_record(const UrlRecord& record) {
     url.m_pathname.begin = offset(out);
     out += record.path;
     url.m_pathname.end = offset(out);
-    url.m_query = {offset(out), offset(out)};
+    url.m_query = { offset(out), offset(out) };
     if (record.query) {
         out += '?';
         url.m_query.begin = offset(out);
         out += *record.query;
         url.m_query.end = offset(out);
     }
-    url.m_fragment = {offset(out), offset(out)};
+    url.m_fragment = { offset(out), offset(out) };
     if (record.fragment) {
         out += '#';
         url.m_fragment.begin = offset(out);
@@ -101,36 +106,42 @@ Url Url::from_record(const UrlRecord& record) {
     return url;
 }
 
-std::string_view Url::host() const {
+std::string_view Url::host() const
+{
     if (!m_has_host) {
         return {};
     }
     return m_port_number ? view(m_hostname.begin, m_port.end) : view(m_hostname);
 }
 
-std::string_view Url::search() const {
+std::string_view Url::search() const
+{
     if (!m_has_query || m_query.begin == m_query.end) {
         return {};
     }
     return view(m_query.begin - 1, m_query.end);
 }
 
-std::string_view Url::hash() const {
+std::string_view Url::hash() const
+{
     if (!m_has_fragment || m_fragment.begin == m_fragment.end) {
         return {};
     }
     return view(m_fragment.begin - 1, m_fragment.end);
 }
 
-std::optional<std::string_view> Url::query() const {
+std::optional<std::string_view> Url::query() const
+{
     return m_has_query ? std::optional(view(m_query)) : std::nullopt;
 }
 
-std::optional<std::string_view> Url::fragment() const {
+std::optional<std::string_view> Url::fragment() const
+{
     return m_has_fragment ? std::optional(view(m_fragment)) : std::nullopt;
 }
 
-std::string Url::origin() const {
+std::string Url::origin() const
+{
     const std::string_view s = scheme();
     if (s == "blob") {
         // A blob URL inherits the origin of the URL it was made from, but
@@ -152,4 +163,4 @@ std::string Url::origin() const {
     return out;
 }
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

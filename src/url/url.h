@@ -57,7 +57,8 @@ private:
         std::uint32_t end = 0;
     };
 
-    std::string_view view(std::uint32_t begin, std::uint32_t end) const {
+    std::string_view view(std::uint32_t begin, std::uint32_t end) const
+    {
         return std::string_view(m_href).substr(begin, end - begin);
     }
     std::string_view view(Span span) const { return view(span.begin, span.end); }
@@ -69,8 +70,8 @@ private:
     Span m_hostname;
     Span m_port;
     Span m_pathname;
-    Span m_query;     // without the "?"
-    Span m_fragment;  // without the "#"
+    Span m_query;    // without the "?"
+    Span m_fragment; // without the "#"
     std::optional<std::uint16_t> m_port_number;
     bool m_has_host = false;
     bool m_opaque_path = false;
@@ -79,4 +80,4 @@ private:
     bool m_has_fragment = false;
 };
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

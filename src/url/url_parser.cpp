@@ -20,42 +20,50 @@ namespace {
 constexpr int eof = -1;
 constexpr std::size_t before_start = std::numeric_limits<std::size_t>::max();
 
-void copy_authority(UrlRecord& url, const Url& base) {
+void copy_authority(UrlRecord& url, const Url& base)
+{
     url.username = base.username();
     url.password = base.password();
     url.host = base.has_host() ? std::optional<std::string>(base.hostname()) : std::nullopt;
     url.port = base.port_number();
 }
 
-std::optional<std::string> to_optional_string(std::optional<std::string_view> value) {
+std::optional<std::string> to_optional_string(std::optional<std::string_view> value)
+{
     return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
 class Parser {
 public:
     Parser(std::string_view input, const Url* base, UrlRecord& url, std::optional<ParserState> state_override)
-        : m_input(input), m_base(base), m_url(url), m_override(state_override),
-          m_state(state_override.value_or(ParserState::scheme_start)), m_special(url.is_special()) {}
+        : m_input(input),
+          m_base(base),
+          m_url(url),
+          m_override(state_override),
+          m_state(state_override.value_or(ParserState::scheme_start)),
+          m_special(url.is_special())
+    {
+    }
 
     std::expected<void, ParseError> run();
 
 private:
     int at(std::size_t i) const { return i < m_input.size() ? static_cast<unsigned char>(m_input[i]) : eof; }
-    std::string_view remaining() const {
+    std::string_view remaining() const
+    {
         return m_p + 1 < m_input.size() ? m_input.substr(m_p + 1) : std::string_view();
     }
     // The URL Standard steps its pointer back and forth; with an unsigned index, stepping back from 0
     // wraps to before_start, and the loop's increment brings it back to 0.
     void back() { --m_p; }
     bool special() const { return m_special; }
-    void set_scheme(std::string_view scheme) {
+    void set_scheme(std::string_view scheme)
+    {
         m_url.scheme = scheme;
         m_special = is_special_scheme(scheme);
     }
     bool special_backslash(int c) const { return c == '\\' && m_special; }
-    bool ends_authority(int c) const {
-        return c == eof || c == '/' || c == '?' || c == '#' || special_backslash(c);
-    }
+    bool ends_authority(int c) const { return c == eof || c == '/' || c == '?' || c == '#' || special_backslash(c); }
 
     // Each returns nullopt to carry on, or the parse result to stop with.
     using Step = std::optional<std::expected<void, ParseError>>;
@@ -85,19 +93,26 @@ private:
     bool m_at_sign_seen = false;
     bool m_inside_brackets = false;
     bool m_password_token_seen = false;
-    bool m_special;  // cached: asked for on nearly every character
+    bool m_special; // cached: asked for on nearly every character
 };
 
-constexpr std::expected<void, ParseError> done{};
+constexpr std::expected<void, ParseError> done {};
 
-std::expected<void, ParseError> Parser::run() {
+std::expected<void, ParseError> Parser::run()
+{
     for (;; ++m_p) {
         const int c = at(m_p);
         Step step;
         switch (m_state) {
-        case ParserState::scheme_start: step = scheme_start(c); break;
-        case ParserState::scheme: step = scheme(c); break;
-        case ParserState::no_scheme: step = no_scheme(c); break;
+        case ParserState::scheme_start:
+            step = scheme_start(c);
+            break;
+        case ParserState::scheme:
+            step = scheme(c);
+            break;
+        case ParserState::no_scheme:
+            step = no_scheme(c);
+            break;
         case ParserState::special_relative_or_authority:
             if (c == '/' && remaining().starts_with('/')) {
                 m_state = ParserState::special_authority_ignore_slashes;
@@ -115,8 +130,12 @@ std::expected<void, ParseError> Parser::run() {
                 back();
             }
             break;
-        case ParserState::relative: step = relative(c); break;
-        case ParserState::relative_slash: step = relative_slash(c); break;
+        case ParserState::relative:
+            step = relative(c);
+            break;
+        case ParserState::relative_slash:
+            step = relative_slash(c);
+            break;
         case ParserState::special_authority_slashes:
             m_state = ParserState::special_authority_ignore_slashes;
             if (c == '/' && remaining().starts_with('/')) {
@@ -131,17 +150,37 @@ std::expected<void, ParseError> Parser::run() {
                 back();
             }
             break;
-        case ParserState::authority: step = authority(c); break;
+        case ParserState::authority:
+            step = authority(c);
+            break;
         case ParserState::host:
-        case ParserState::hostname: step = host(c); break;
-        case ParserState::port: step = port(c); break;
-        case ParserState::file: step = file(c); break;
-        case ParserState::file_slash: step = file_slash(c); break;
-        case ParserState::file_host: step = file_host(c); break;
-        case ParserState::path_start: step = path_start(c); break;
-        case ParserState::path: step = path(c); break;
-        case ParserState::opaque_path: step = opaque_path(c); break;
-        case ParserState::query: step = query(c); break;
+        case ParserState::hostname:
+            step = host(c);
+            break;
+        case ParserState::port:
+            step = port(c);
+            break;
+        case ParserState::file:
+            step = file(c);
+            break;
+        case ParserState::file_slash:
+            step = file_slash(c);
+            break;
+        case ParserState::file_host:
+            step = file_host(c);
+            break;
+        case ParserState::path_start:
+            step = path_start(c);
+            break;
+        case ParserState::path:
+            step = path(c);
+            break;
+        case ParserState::opaque_path:
+            step = opaque_path(c);
+            break;
+        case ParserState::query:
+            step = query(c);
+            break;
         case ParserState::fragment:
             if (c != eof) {
                 append_percent_encoded(*m_url.fragment, static_cast<unsigned char>(c), EncodeSet::fragment);
@@ -159,7 +198,8 @@ std::expected<void, ParseError> Parser::run() {
     }
 }
 
-Parser::Step Parser::scheme_start(int c) {
+Parser::Step Parser::scheme_start(int c)
+{
     if (support::is_ascii_alpha(c)) {
         m_buffer += support::ascii_lower(static_cast<char>(c));
         m_state = ParserState::scheme;
@@ -172,7 +212,8 @@ Parser::Step Parser::scheme_start(int c) {
     return std::nullopt;
 }
 
-Parser::Step Parser::scheme(int c) {
+Parser::Step Parser::scheme(int c)
+{
     if (support::is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
         m_buffer += support::ascii_lower(static_cast<char>(c));
         return std::nullopt;
@@ -222,7 +263,8 @@ Parser::Step Parser::scheme(int c) {
     return std::unexpected(errors::invalid_scheme);
 }
 
-Parser::Step Parser::no_scheme(int c) {
+Parser::Step Parser::no_scheme(int c)
+{
     if (m_base == nullptr || (m_base->has_opaque_path() && c != '#')) {
         return std::unexpected(errors::relative_without_base);
     }
@@ -243,7 +285,8 @@ Parser::Step Parser::no_scheme(int c) {
     return std::nullopt;
 }
 
-Parser::Step Parser::relative(int c) {
+Parser::Step Parser::relative(int c)
+{
     set_scheme(m_base->scheme());
     if (c == '/' || special_backslash(c)) {
         m_state = ParserState::relative_slash;
@@ -267,7 +310,8 @@ Parser::Step Parser::relative(int c) {
     return std::nullopt;
 }
 
-Parser::Step Parser::relative_slash(int c) {
+Parser::Step Parser::relative_slash(int c)
+{
     if (special() && (c == '/' || c == '\\')) {
         m_state = ParserState::special_authority_ignore_slashes;
     } else if (c == '/') {
@@ -280,7 +324,8 @@ Parser::Step Parser::relative_slash(int c) {
     return std::nullopt;
 }
 
-Parser::Step Parser::authority(int c) {
+Parser::Step Parser::authority(int c)
+{
     if (c == '@') {
         if (m_at_sign_seen) {
             m_buffer.insert(0, "%40");
@@ -308,7 +353,8 @@ Parser::Step Parser::authority(int c) {
     return std::nullopt;
 }
 
-Parser::Step Parser::host(int c) {
+Parser::Step Parser::host(int c)
+{
     if (m_override && m_url.scheme == "file") {
         back();
         m_state = ParserState::file_host;
@@ -355,7 +401,8 @@ Parser::Step Parser::host(int c) {
     return std::nullopt;
 }
 
-Parser::Step Parser::port(int c) {
+Parser::Step Parser::port(int c)
+{
     if (support::is_ascii_digit(c)) {
         m_buffer += static_cast<char>(c);
     } else if (ends_authority(c) || m_override) {
@@ -389,7 +436,8 @@ Parser::Step Parser::port(int c) {
     return std::nullopt;
 }
 
-Parser::Step Parser::file(int c) {
+Parser::Step Parser::file(int c)
+{
     set_scheme("file");
     m_url.host.emplace();
     if (c == '/' || c == '\\') {
@@ -421,7 +469,8 @@ Parser::Step Parser::file(int c) {
     return std::nullopt;
 }
 
-Parser::Step Parser::file_slash(int c) {
+Parser::Step Parser::file_slash(int c)
+{
     if (c == '/' || c == '\\') {
         m_state = ParserState::file_host;
         return std::nullopt;
@@ -429,8 +478,8 @@ Parser::Step Parser::file_slash(int c) {
     if (m_base != nullptr && m_base->scheme() == "file") {
         m_url.host = std::string(m_base->hostname());
         const std::string_view base_first = first_segment(m_base->pathname());
-        if (!starts_with_windows_drive_letter(m_p < m_input.size() ? m_input.substr(m_p) : std::string_view()) &&
-            is_normalized_windows_drive_letter(base_first)) {
+        if (!starts_with_windows_drive_letter(m_p < m_input.size() ? m_input.substr(m_p) : std::string_view())
+            && is_normalized_windows_drive_letter(base_first)) {
             m_url.path += '/';
             m_url.path += base_first;
         }
@@ -440,7 +489,8 @@ Parser::Step Parser::file_slash(int c) {
     return std::nullopt;
 }
 
-Parser::Step Parser::file_host(int c) {
+Parser::Step Parser::file_host(int c)
+{
     if (!(c == eof || c == '/' || c == '\\' || c == '?' || c == '#')) {
         m_buffer += static_cast<char>(c);
         return std::nullopt;
@@ -473,7 +523,8 @@ Parser::Step Parser::file_host(int c) {
     return std::nullopt;
 }
 
-Parser::Step Parser::path_start(int c) {
+Parser::Step Parser::path_start(int c)
+{
     if (special()) {
         m_state = ParserState::path;
         if (c != '/' && c != '\\') {
@@ -496,7 +547,8 @@ Parser::Step Parser::path_start(int c) {
     return std::nullopt;
 }
 
-Parser::Step Parser::path(int c) {
+Parser::Step Parser::path(int c)
+{
     const bool slash = c == '/' || special_backslash(c);
     if (c == eof || slash || (!m_override && (c == '?' || c == '#'))) {
         if (is_double_dot_segment(m_buffer)) {
@@ -527,7 +579,8 @@ Parser::Step Parser::path(int c) {
     return std::nullopt;
 }
 
-Parser::Step Parser::opaque_path(int c) {
+Parser::Step Parser::opaque_path(int c)
+{
     if (c == '?') {
         m_url.query.emplace();
         m_state = ParserState::query;
@@ -545,7 +598,8 @@ Parser::Step Parser::opaque_path(int c) {
     return std::nullopt;
 }
 
-Parser::Step Parser::query(int c) {
+Parser::Step Parser::query(int c)
+{
     if ((!m_override && c == '#') || c == eof) {
         if (c == '#') {
             m_url.fragment.emplace();
@@ -558,13 +612,14 @@ Parser::Step Parser::query(int c) {
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 std::expected<void, ParseError> basic_parse(std::string_view input, const Url* base, UrlRecord& url,
-                                            std::optional<ParserState> state_override, bool whole_input) {
+                                            std::optional<ParserState> state_override, bool whole_input)
+{
     std::string storage;
     input = clean_input(input, whole_input && !state_override, storage);
     return Parser(input, base, url, state_override).run();
 }
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -80,4 +80,4 @@ private:
     std::shared_ptr<const CompiledUrlPattern> m_compiled;
 };
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

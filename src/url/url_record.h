@@ -19,7 +19,7 @@ struct UrlRecord {
     std::string scheme;
     std::string username;
     std::string password;
-    std::optional<std::string> host;  // serialised; "" is the empty host
+    std::optional<std::string> host; // serialised; "" is the empty host
     std::optional<std::uint16_t> port;
     // A list path is kept serialised as "/seg/seg" (so the empty list is ""),
     // which turns append and shorten into string operations.
@@ -68,4 +68,4 @@ std::expected<void, ParseError> basic_parse(std::string_view input, const Url* b
                                             std::optional<ParserState> state_override = std::nullopt,
                                             bool whole_input = true);
 
-}  // namespace zelvani::url
+} // namespace zelvani::url

@@ -1,7 +1,7 @@
-#include "connect/allowed.h"
 #include "app/commands/commands.h"
 #include "config/builtin_capabilities.h"
 #include "config/window_settings.h"
+#include "connect/allowed.h"
 #include "connect/connect.h"
 #include "connect/server_base.h"
 #include "connect/server_check.h"
@@ -47,10 +47,12 @@ void add_connect_command(Application& application)
                 .default_base = application.config().default_server_base,
                 .check_server = [](const url::Url& address) { return connect::check_server(address); },
                 .allowed = *allowed,
-                .register_server_capability = [&application](const std::string& origin) {
-                    return application.authority().add_capability(config::server_capability(origin));
-                },
-                .navigate_main = [&application](const url::Url& address) { return navigate_main(application, address); },
+                .register_server_capability =
+                    [&application](const std::string& origin) {
+                        return application.authority().add_capability(config::server_capability(origin));
+                    },
+                .navigate_main =
+                    [&application](const url::Url& address) { return navigate_main(application, address); },
             };
             auto connected = connect::run_connect(environment);
             if (connected)

@@ -25,7 +25,8 @@ const std::string hostile_label = "main\"'\\</script>";
 // Runs the whole injection list, with the shell's plugin scripts, in node,
 // which plays the engine (see page_scripts_harness.js), and returns what the
 // page saw.
-std::optional<json> run_harness(const std::filesystem::path& node, std::string_view harness_name = "page_scripts_harness.js")
+std::optional<json> run_harness(const std::filesystem::path& node,
+                                std::string_view harness_name = "page_scripts_harness.js")
 {
     const auto plugins = PluginPageScripts::render();
     const auto scripts = PageScripts::create(key, {});
@@ -39,11 +40,16 @@ std::optional<json> run_harness(const std::filesystem::path& node, std::string_v
         return std::nullopt;
     const std::string harness { std::istreambuf_iterator<char>(harness_file), std::istreambuf_iterator<char>() };
     const json names_json = {
-        { "bridgeObject", names::bridge_object },   { "shellMarker", names::shell_marker },
-        { "pageApiObject", names::page_api_object }, { "responseStatusHeader", names::response_status_header },
-        { "invokeKeyHeader", names::invoke_key_header }, { "invokeKeyField", names::invoke_key_field },
-        { "callbackHeader", names::callback_header },   { "errorHeader", names::error_header },
-        { "toIpcKey", names::to_ipc_key },              { "maxPendingCalls", limits::max_pending_calls },
+        { "bridgeObject", names::bridge_object },
+        { "shellMarker", names::shell_marker },
+        { "pageApiObject", names::page_api_object },
+        { "responseStatusHeader", names::response_status_header },
+        { "invokeKeyHeader", names::invoke_key_header },
+        { "invokeKeyField", names::invoke_key_field },
+        { "callbackHeader", names::callback_header },
+        { "errorHeader", names::error_header },
+        { "toIpcKey", names::to_ipc_key },
+        { "maxPendingCalls", limits::max_pending_calls },
     };
     const std::string program = "const SCRIPTS = " + json(*list).dump() + ";\nconst NAMES = " + names_json.dump()
         + ";\nconst INVOKE_KEY = " + json(key).dump() + ";\n" + harness;
@@ -111,7 +117,7 @@ TEST(PageScripts, BehaveInAJavaScriptEngine)
     ASSERT_EQ(report["warnings"].size(), 2u);
     EXPECT_NE(report["warnings"][0].get<std::string>().find("transport failed"), std::string::npos);
     EXPECT_NE(report["warnings"][1].get<std::string>().find(std::to_string(first["callback"].get<std::uint32_t>())
-                                                             + " could not be found"),
+                                                            + " could not be found"),
               std::string::npos);
     EXPECT_EQ(report["first"], json({ { "value", true } }));
     EXPECT_EQ(report["second"], json({ { "error", "Command print_page not allowed by ACL" } }));
@@ -203,10 +209,13 @@ TEST(PluginPageScripts, DecideInAJavaScriptEngine)
     EXPECT_EQ((*report)["permissionAtLoad"], "default");
     EXPECT_EQ((*report)["assignError"], "Readonly property");
     EXPECT_EQ((*report)["notificationOptions"],
-              json({ { "frozen", true }, { "title", "t" }, { "sent", { { "options", { { "body", "b" }, { "title", "t" } } } } } }));
-    EXPECT_EQ((*report)["permissions"],
-              json::array({ json::array({ "prompt", "default" }), json::array({ "granted", "granted" }),
-                            json::array({ "prompt-with-rationale", "default" }), json::array({ "denied", "denied" }) }));
+              json({ { "frozen", true },
+                     { "title", "t" },
+                     { "sent", { { "options", { { "body", "b" }, { "title", "t" } } } } } }));
+    EXPECT_EQ(
+        (*report)["permissions"],
+        json::array({ json::array({ "prompt", "default" }), json::array({ "granted", "granted" }),
+                      json::array({ "prompt-with-rationale", "default" }), json::array({ "denied", "denied" }) }));
 }
 
 // Calls as a page makes them, many at once or with payloads that have no

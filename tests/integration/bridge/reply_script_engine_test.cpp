@@ -44,14 +44,15 @@ TEST(ReplyScript, HostileValuesStayDataInAJavaScriptEngine)
     std::string program = "const seen = []; let executed = false;\n"
                           "globalThis.alert = () => { executed = true; };\n"
                           "globalThis.window = globalThis;\n"
-                          "window." + std::string(names::bridge_object) +
-        " = { runCallback: (id, value) => seen.push([id, value]) };\n";
+                          "window."
+        + std::string(names::bridge_object) + " = { runCallback: (id, value) => seen.push([id, value]) };\n";
     ChannelDataQueue queue;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::uint32_t id = static_cast<std::uint32_t>(i);
         program += message_reply_script(success(values[i]), { id, 0, ChannelUse::NotAllowed }, queue) + ";\n";
         program += message_reply_script(failure(values[i].is_string() ? values[i].get<std::string>() : "e"),
-                                        { 0, id, ChannelUse::NotAllowed }, queue) + ";\n";
+                                        { 0, id, ChannelUse::NotAllowed }, queue)
+            + ";\n";
     }
     program += "process.stdout.write(JSON.stringify({ executed, seen }));\n";
 
@@ -71,16 +72,20 @@ TEST(ReplyScript, FetchScriptRunsTheFetchThroughTheBridge)
     const auto node = testing::find_node();
     ASSERT_TRUE(node.has_value()) << testing::node_missing;
     const std::string program = "globalThis.window = globalThis; const calls = [];\n"
-                                "window." + std::string(names::bridge_object) + " = {\n"
-                                "  invoke: (...args) => { calls.push(args); return Promise.resolve({ big: 1 }); },\n"
-                                "  runCallback: (id, value) => { calls.push([id, value]); },\n"
-                                "};\n" +
-        fetch_channel_data_script(7, 4294967295u) + ";\n"
-                                                    "setTimeout(() => process.stdout.write(JSON.stringify(calls)), 0);\n";
+                                "window."
+        + std::string(names::bridge_object)
+        + " = {\n"
+          "  invoke: (...args) => { calls.push(args); return Promise.resolve({ big: 1 }); },\n"
+          "  runCallback: (id, value) => { calls.push([id, value]); },\n"
+          "};\n"
+        + fetch_channel_data_script(7, 4294967295u)
+        + ";\n"
+          "setTimeout(() => process.stdout.write(JSON.stringify(calls)), 0);\n";
     const auto result = testing::run_node(*node, program);
     ASSERT_EQ(result.status, 0) << result.output;
     const json want = json::array({
-        json::array({ names::fetch_channel_data_command, nullptr,
+        json::array({ names::fetch_channel_data_command,
+                      nullptr,
                       { { "headers", { { names::channel_id_header, "4294967295" } } } } }),
         json::array({ 7, { { "big", 1 } } }),
     });

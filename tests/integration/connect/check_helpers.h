@@ -21,11 +21,12 @@ namespace zelvani::connect::testing {
 using Json = nlohmann::json;
 using Headers = std::multimap<std::string, std::string>;
 
-inline std::expected<std::string, CheckFailure> check(const std::string& address, std::optional<std::string_view> roots = {})
+inline std::expected<std::string, CheckFailure> check(const std::string& address,
+                                                      std::optional<std::string_view> roots = {})
 {
     const auto parsed = url::Url::parse(address);
     if (!parsed)
-        return std::unexpected(CheckFailure{CheckFailureKind::UnusableAddress, "test address: " + parsed.error()});
+        return std::unexpected(CheckFailure { CheckFailureKind::UnusableAddress, "test address: " + parsed.error() });
     return roots ? check_server(*parsed, *roots) : check_server(*parsed);
 }
 
@@ -55,7 +56,7 @@ inline std::optional<std::string> header(const Json& request, const std::string&
 
 inline Json redirect(int status, const std::string& location)
 {
-    return {{"status", status}, {"headers", {{"Location", location}}}};
+    return { { "status", status }, { "headers", { { "Location", location } } } };
 }
 
 // Sets an environment variable for one scope and restores it afterwards.

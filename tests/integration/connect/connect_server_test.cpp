@@ -26,27 +26,24 @@ struct Outcome {
 
 // Runs one connect with the real check; registration is recorded, or handed
 // to `authority` when one is given.
-Outcome connect_to(std::optional<std::string> variable, Allowed& allowed,
-                   config::CommandAuthority* authority = nullptr)
+Outcome connect_to(std::optional<std::string> variable, Allowed& allowed, config::CommandAuthority* authority = nullptr)
 {
     Outcome outcome;
-    const ConnectEnvironment environment{
+    const ConnectEnvironment environment {
         .server_variable = std::move(variable),
         .default_base = "https://default.invalid",
         .check_server = [](const url::Url& address) { return check_server(address); },
         .allowed = allowed,
-        .register_server_capability =
-            [&](const std::string& origin) -> std::expected<void, std::string> {
-                outcome.registered.push_back(origin);
-                if (authority)
-                    return authority->add_capability(config::server_capability(origin));
-                return {};
-            },
-        .navigate_main =
-            [&](const url::Url& app_address) -> std::expected<void, std::string> {
-                outcome.navigated.emplace_back(app_address.href());
-                return {};
-            },
+        .register_server_capability = [&](const std::string& origin) -> std::expected<void, std::string> {
+            outcome.registered.push_back(origin);
+            if (authority)
+                return authority->add_capability(config::server_capability(origin));
+            return {};
+        },
+        .navigate_main = [&](const url::Url& app_address) -> std::expected<void, std::string> {
+            outcome.navigated.emplace_back(app_address.href());
+            return {};
+        },
     };
     outcome.result = run_connect(environment);
     return outcome;
@@ -59,7 +56,8 @@ protected:
         auto started = FakeServer::start();
         ASSERT_TRUE(started) << started.error();
         server = std::move(*started);
-        server->set_plan({{"fallback", {{"status", 200}, {"body", R"({"oidc":{"issuer":"https://id.example/realm"}})"}}}});
+        server->set_plan(
+            { { "fallback", { { "status", 200 }, { "body", R"({"oidc":{"issuer":"https://id.example/realm"}})" } } } });
     }
 
     std::string port() const { return std::to_string(server->port()); }
@@ -79,15 +77,15 @@ TEST_F(ConnectServer, ServerBaseShapes)
     };
     const std::string p = port();
     const Case cases[] = {
-        {"http://127.0.0.1:" + p + "///", "GET /api/config HTTP/1.1", "127.0.0.1:" + p, std::nullopt,
-         "http://127.0.0.1:" + p, "http://127.0.0.1:" + p + "/app/"},
-        {"http://127.0.0.1:" + p + "/zelvani/prod/", "GET /zelvani/prod/api/config HTTP/1.1", "127.0.0.1:" + p,
-         std::nullopt, "http://127.0.0.1:" + p, "http://127.0.0.1:" + p + "/zelvani/prod/app/"},
-        {"http://LOCALHOST:" + p, "GET /api/config HTTP/1.1", "localhost:" + p, std::nullopt, "http://localhost:" + p,
-         "http://localhost:" + p + "/app/"},
-        {"http://admin:s%3Acret@127.0.0.1:" + p, "GET /api/config HTTP/1.1", "127.0.0.1:" + p,
-         "Basic YWRtaW46czpjcmV0", // admin:s:cret
-         "http://127.0.0.1:" + p, "http://admin:s%3Acret@127.0.0.1:" + p + "/app/"},
+        { "http://127.0.0.1:" + p + "///", "GET /api/config HTTP/1.1", "127.0.0.1:" + p, std::nullopt,
+          "http://127.0.0.1:" + p, "http://127.0.0.1:" + p + "/app/" },
+        { "http://127.0.0.1:" + p + "/zelvani/prod/", "GET /zelvani/prod/api/config HTTP/1.1", "127.0.0.1:" + p,
+          std::nullopt, "http://127.0.0.1:" + p, "http://127.0.0.1:" + p + "/zelvani/prod/app/" },
+        { "http://LOCALHOST:" + p, "GET /api/config HTTP/1.1", "localhost:" + p, std::nullopt, "http://localhost:" + p,
+          "http://localhost:" + p + "/app/" },
+        { "http://admin:s%3Acret@127.0.0.1:" + p, "GET /api/config HTTP/1.1", "127.0.0.1:" + p,
+          "Basic YWRtaW46czpjcmV0", // admin:s:cret
+          "http://127.0.0.1:" + p, "http://admin:s%3Acret@127.0.0.1:" + p + "/app/" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variable);
@@ -108,9 +106,9 @@ TEST_F(ConnectServer, ServerBaseShapes)
         }
         EXPECT_EQ(host, c.host);
         EXPECT_EQ(authorization, c.authorization);
-        EXPECT_EQ(outcome.registered, Strings{c.origin});
-        EXPECT_EQ(allowed.snapshot(), (Strings{c.origin, "https://id.example"}));
-        EXPECT_EQ(outcome.navigated, Strings{c.app_address});
+        EXPECT_EQ(outcome.registered, Strings { c.origin });
+        EXPECT_EQ(allowed.snapshot(), (Strings { c.origin, "https://id.example" }));
+        EXPECT_EQ(outcome.navigated, Strings { c.app_address });
     }
 }
 
@@ -121,14 +119,14 @@ TEST_F(ConnectServer, FailuresAreOffline)
         nlohmann::json answer;
     };
     const Case cases[] = {
-        {"", {{"status", 200}}},                               // empty base: no fallback to the default
-        {"http://127.0.0.1:" + port(), {{"status", 404}}},
-        {"http://127.0.0.1:" + port(), {{"status", 500}}},
-        {"http://127.0.0.1:" + port() + "/", {{"repeat", {{"byte", "x"}, {"count", max_body_bytes + 1}}}}},
+        { "", { { "status", 200 } } }, // empty base: no fallback to the default
+        { "http://127.0.0.1:" + port(), { { "status", 404 } } },
+        { "http://127.0.0.1:" + port(), { { "status", 500 } } },
+        { "http://127.0.0.1:" + port() + "/", { { "repeat", { { "byte", "x" }, { "count", max_body_bytes + 1 } } } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variable + " " + c.answer.dump());
-        server->set_plan({{"fallback", c.answer}});
+        server->set_plan({ { "fallback", c.answer } });
         Allowed allowed;
         const Outcome outcome = connect_to(c.variable, allowed);
         EXPECT_EQ(outcome.result, std::unexpected(std::string("offline")));
@@ -151,8 +149,8 @@ TEST_F(ConnectServer, GrantsTheServersPagesThroughTheAuthority)
     ASSERT_TRUE(first.result) << first.result.error();
 
     EXPECT_TRUE((*authority)->check("notify", "main", "main", page(server_page)));
-    const Strings foreign_pages = {"http://localhost:" + port() + "/app/", "https://127.0.0.1:" + port() + "/app/",
-                                   "http://127.0.0.1:1/app/", "https://id.example/realm"};
+    const Strings foreign_pages = { "http://localhost:" + port() + "/app/", "https://127.0.0.1:" + port() + "/app/",
+                                    "http://127.0.0.1:1/app/", "https://id.example/realm" };
     for (const auto& foreign : foreign_pages) {
         SCOPED_TRACE(foreign);
         EXPECT_FALSE((*authority)->check("notify", "main", "main", page(foreign)));

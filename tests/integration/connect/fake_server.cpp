@@ -45,7 +45,7 @@ std::expected<std::string, std::string> read_first_line(int fd, std::chrono::mil
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::unexpected(std::string("the fake server did not report its port in time"));
-        pollfd waiting{fd, POLLIN, 0};
+        pollfd waiting { fd, POLLIN, 0 };
         if (::poll(&waiting, 1, static_cast<int>(left.count())) <= 0)
             continue;
         char c = 0;
@@ -71,13 +71,15 @@ std::expected<std::unique_ptr<FakeServer>, std::string> FakeServer::start(Tls tl
     server->set_plan(nlohmann::json::object());
     std::ofstream(server->m_dir + "/log.jsonl").close();
 
-    std::vector<std::string> args = {"/usr/bin/python3", ZELVANI_FAKE_SERVER, "--plan", server->m_dir + "/plan.json",
-                                     "--log", server->m_dir + "/log.jsonl"};
+    std::vector<std::string> args = {
+        "/usr/bin/python3",          ZELVANI_FAKE_SERVER, "--plan", server->m_dir + "/plan.json", "--log",
+        server->m_dir + "/log.jsonl"
+    };
     if (tls != Tls::None) {
         const std::string name = tls == Tls::Server ? "server" : "wrong_host";
-        args.insert(args.end(), {"--cert", tls_file(name + ".pem"), "--key", tls_file(name + ".key")});
+        args.insert(args.end(), { "--cert", tls_file(name + ".pem"), "--key", tls_file(name + ".key") });
         if (max == MaxTls::V1_2)
-            args.insert(args.end(), {"--tls-max", "1.2"});
+            args.insert(args.end(), { "--tls-max", "1.2" });
     }
     std::vector<char*> argv;
     for (auto& arg : args)
@@ -113,8 +115,7 @@ FakeServer::~FakeServer()
     if (m_pid > 0) {
         ::kill(m_pid, SIGTERM);
         int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
     }
     if (!m_dir.empty()) {
         std::error_code ignored;
@@ -137,7 +138,7 @@ void FakeServer::set_plan(const nlohmann::json& plan)
 
 void FakeServer::answer_config(const nlohmann::json& answer)
 {
-    set_plan({{"routes", {{"/api/config", answer}}}});
+    set_plan({ { "routes", { { "/api/config", answer } } } });
 }
 
 std::vector<nlohmann::json> FakeServer::requests() const

@@ -35,23 +35,24 @@ protected:
 
 TEST_F(ServerCheckDeadline, SlowAnswer)
 {
-    server->answer_config({{"status", 200}, {"delay", 5}});
+    server->answer_config({ { "status", 200 }, { "delay", 5 } });
     expect_deadline_passes(short_deadline, 4s);
 }
 
 TEST_F(ServerCheckDeadline, SlowBody)
 {
-    server->answer_config({{"body", R"({"oidc":{"issuer":"https://id.example"}})"}, {"body_delay", 5}});
+    server->answer_config({ { "body", R"({"oidc":{"issuer":"https://id.example"}})" }, { "body_delay", 5 } });
     expect_deadline_passes(short_deadline, 4s);
 }
 
 TEST_F(ServerCheckDeadline, SpansRedirects)
 {
     // Each answer alone is well inside the deadline; together they are not.
-    server->set_plan({{"routes",
-                       {{"/api/config", {{"status", 302}, {"headers", {{"Location", "/a"}}}, {"delay", 0.2}}},
-                        {"/a", {{"status", 302}, {"headers", {{"Location", "/b"}}}, {"delay", 0.2}}},
-                        {"/b", {{"status", 200}, {"delay", 0.2}}}}}});
+    server->set_plan(
+        { { "routes",
+            { { "/api/config", { { "status", 302 }, { "headers", { { "Location", "/a" } } }, { "delay", 0.2 } } },
+              { "/a", { { "status", 302 }, { "headers", { { "Location", "/b" } } }, { "delay", 0.2 } } },
+              { "/b", { { "status", 200 }, { "delay", 0.2 } } } } } });
     expect_deadline_passes(short_deadline, 4s);
 }
 
@@ -59,7 +60,7 @@ TEST_F(ServerCheckDeadline, SpansRedirects)
 TEST_F(ServerCheckDeadline, ShellDeadlineIsTenSeconds)
 {
     static_assert(check_deadline == 10s);
-    server->answer_config({{"status", 200}, {"delay", 11}});
+    server->answer_config({ { "status", 200 }, { "delay", 11 } });
     expect_deadline_passes(check_deadline, 20s);
 }
 

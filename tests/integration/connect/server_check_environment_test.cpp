@@ -16,8 +16,8 @@ TEST_F(ServerCheck, ProxyVariablesAreIgnored)
 {
     auto proxy = FakeServer::start();
     ASSERT_TRUE(proxy) << proxy.error();
-    (*proxy)->set_plan({{"fallback", {{"status", 502}}}});
-    server->answer_config({{"status", 200}});
+    (*proxy)->set_plan({ { "fallback", { { "status", 502 } } } });
+    server->answer_config({ { "status", 200 } });
 
     const ScopedEnv http_proxy("http_proxy", (*proxy)->base());
     const ScopedEnv https_proxy("HTTPS_PROXY", (*proxy)->base());
@@ -28,10 +28,12 @@ TEST_F(ServerCheck, ProxyVariablesAreIgnored)
         CURL* plain = curl_easy_init();
         ASSERT_NE(plain, nullptr);
         curl_easy_setopt(plain, CURLOPT_URL, config_address().c_str());
-        curl_easy_setopt(plain, CURLOPT_WRITEFUNCTION, +[](char*, std::size_t s, std::size_t n, void*) { return s * n; });
+        curl_easy_setopt(
+            plain, CURLOPT_WRITEFUNCTION, +[](char*, std::size_t s, std::size_t n, void*) { return s * n; });
         EXPECT_EQ(curl_easy_perform(plain), CURLE_OK);
         curl_easy_cleanup(plain);
-        ASSERT_EQ((*proxy)->requests().size(), 1u) << "curl ignored the proxy variables anyway; this test proves nothing";
+        ASSERT_EQ((*proxy)->requests().size(), 1u)
+            << "curl ignored the proxy variables anyway; this test proves nothing";
     }
 
     EXPECT_TRUE(check(config_address()));
@@ -48,7 +50,7 @@ protected:
         EXPECT_TRUE(started) << started.error();
         if (!started)
             return nullptr;
-        (*started)->answer_config({{"body", "secure"}});
+        (*started)->answer_config({ { "body", "secure" } });
         return std::move(*started);
     }
 };
@@ -62,9 +64,9 @@ TEST_F(ServerCheckTls, TrustsTheRootsItIsGiven)
         std::optional<std::string> server_name;
     };
     const Case cases[] = {
-        {"127.0.0.1", FakeServer::MaxTls::Any, "TLSv1.3", std::nullopt}, // no SNI for an address
-        {"localhost", FakeServer::MaxTls::Any, "TLSv1.3", "localhost"},
-        {"localhost", FakeServer::MaxTls::V1_2, "TLSv1.2", "localhost"},
+        { "127.0.0.1", FakeServer::MaxTls::Any, "TLSv1.3", std::nullopt }, // no SNI for an address
+        { "localhost", FakeServer::MaxTls::Any, "TLSv1.3", "localhost" },
+        { "localhost", FakeServer::MaxTls::V1_2, "TLSv1.2", "localhost" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host + " " + c.version);
@@ -74,7 +76,8 @@ TEST_F(ServerCheckTls, TrustsTheRootsItIsGiven)
         const auto requests = server->requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].at("tls"), c.version);
-        EXPECT_EQ(requests[0].at("sni").is_null() ? std::nullopt : std::optional(requests[0].at("sni").get<std::string>()),
+        EXPECT_EQ(requests[0].at("sni").is_null() ? std::nullopt
+                                                  : std::optional(requests[0].at("sni").get<std::string>()),
                   c.server_name);
         EXPECT_EQ(header(requests[0], "host"), c.host + ":" + std::to_string(server->port()));
     }
@@ -94,7 +97,8 @@ TEST_F(ServerCheckTls, IgnoresTheEnvironmentsCertificates)
     EXPECT_TRUE(server->requests().empty());
 
     // Nor does a set we were given widen to include the environment's.
-    const auto unrelated = check(server->base() + "/api/config", testing::read_file(testing::tls_file("wrong_host.pem")));
+    const auto unrelated = check(server->base() + "/api/config",
+                                 testing::read_file(testing::tls_file("wrong_host.pem")));
     ASSERT_FALSE(unrelated);
     EXPECT_EQ(unrelated.error().kind, CheckFailureKind::Transport);
 }
@@ -114,9 +118,10 @@ TEST_F(ServerCheckTls, FollowsARedirectToPlainHttp)
     ASSERT_TRUE(secure);
     auto plain = FakeServer::start();
     ASSERT_TRUE(plain) << plain.error();
-    (*plain)->answer_config({{"body", "downgraded"}});
+    (*plain)->answer_config({ { "body", "downgraded" } });
     secure->answer_config(redirect(308, (*plain)->base() + "/api/config"));
-    EXPECT_EQ(check("https://u:p@localhost:" + std::to_string(secure->port()) + "/api/config", test_roots()), "downgraded");
+    EXPECT_EQ(check("https://u:p@localhost:" + std::to_string(secure->port()) + "/api/config", test_roots()),
+              "downgraded");
     ASSERT_EQ((*plain)->requests().size(), 1u);
     EXPECT_EQ(header((*plain)->requests()[0], "authorization"), std::nullopt);
 }

@@ -26,17 +26,17 @@ void expect_outcome(const std::expected<std::string, CheckFailure>& result, std:
 
 TEST_F(ServerCheck, SendsExactlyTheAgreedRequest)
 {
-    server->answer_config({{"body", R"({"ok":true})"}});
+    server->answer_config({ { "body", R"({"ok":true})" } });
     EXPECT_EQ(check(config_address()), R"({"ok":true})");
 
     const auto requests = server->requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].at("request_line"), "GET /api/config HTTP/1.1");
     const Headers want = {
-        {"host", "127.0.0.1:" + std::to_string(server->port())},
-        {"user-agent", std::string("curl/") + curl_version_info(CURLVERSION_NOW)->version},
-        {"accept", "*/*"},
-        {"accept-encoding", "gzip"},
+        { "host", "127.0.0.1:" + std::to_string(server->port()) },
+        { "user-agent", std::string("curl/") + curl_version_info(CURLVERSION_NOW)->version },
+        { "accept", "*/*" },
+        { "accept-encoding", "gzip" },
     };
     EXPECT_EQ(headers_of(requests[0]), want);
 }
@@ -48,19 +48,20 @@ TEST_F(ServerCheck, BasicAuthorisationOnlyFromUserInformation)
         std::optional<std::string> want;
     };
     const Case cases[] = {
-        {"", std::nullopt},
-        {"user:pass@", "Basic dXNlcjpwYXNz"},                // user:pass
-        {"user@", "Basic dXNlcjo="},                         // user:
-        {"user:@", "Basic dXNlcjo="},                        // user:
-        {":pw@", "Basic OnB3"},                              // :pw
-        {"us%40er:p%3Ass:w@", "Basic dXNAZXI6cDpzczp3"},     // escapes are decoded: us@er:p:ss:w
-        {"us er:p\xc3\xa9@", "Basic dXMgZXI6cMOp"},          // encoded by the parser, sent as UTF-8
-        {"a@b:c@", "Basic YUBiOmM="},                        // the last "@" ends the user information
+        { "", std::nullopt },
+        { "user:pass@", "Basic dXNlcjpwYXNz" },            // user:pass
+        { "user@", "Basic dXNlcjo=" },                     // user:
+        { "user:@", "Basic dXNlcjo=" },                    // user:
+        { ":pw@", "Basic OnB3" },                          // :pw
+        { "us%40er:p%3Ass:w@", "Basic dXNAZXI6cDpzczp3" }, // escapes are decoded: us@er:p:ss:w
+        { "us er:p\xc3\xa9@", "Basic dXMgZXI6cMOp" },      // encoded by the parser, sent as UTF-8
+        { "a@b:c@", "Basic YUBiOmM=" },                    // the last "@" ends the user information
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.userinfo);
-        server->answer_config({{"status", 200}});
-        const std::string address = "http://" + c.userinfo + "127.0.0.1:" + std::to_string(server->port()) + "/api/config";
+        server->answer_config({ { "status", 200 } });
+        const std::string address = "http://" + c.userinfo + "127.0.0.1:" + std::to_string(server->port())
+            + "/api/config";
         ASSERT_TRUE(check(address));
         const auto requests = server->requests();
         EXPECT_EQ(header(requests.back(), "authorization"), c.want);
@@ -73,10 +74,10 @@ TEST_F(ServerCheck, CredentialsStayWithTheirOrigin)
 {
     auto other = FakeServer::start();
     ASSERT_TRUE(other) << other.error();
-    (*other)->set_plan({{"fallback", {{"status", 200}}}});
-    server->set_plan({{"routes",
-                       {{"/api/config", redirect(302, "same-origin")},
-                        {"/api/same-origin", redirect(307, (*other)->base("localhost") + "/elsewhere")}}}});
+    (*other)->set_plan({ { "fallback", { { "status", 200 } } } });
+    server->set_plan({ { "routes",
+                         { { "/api/config", redirect(302, "same-origin") },
+                           { "/api/same-origin", redirect(307, (*other)->base("localhost") + "/elsewhere") } } } });
 
     ASSERT_TRUE(check("http://user:pass@127.0.0.1:" + std::to_string(server->port()) + "/api/config"));
     const auto own = server->requests();
@@ -96,20 +97,22 @@ TEST_F(ServerCheck, FinalStatus)
         std::optional<CheckFailureKind> failure;
     };
     const Case cases[] = {
-        {{{"status", 200}, {"body", "x"}}, std::nullopt},
-        {{{"status", 204}}, std::nullopt},
-        {{{"status", 299}}, std::nullopt},
-        {{{"status", 300}, {"headers", {{"Location", "/api/config"}}}}, std::nullopt}, // 300 is never followed
-        {{{"status", 301}}, std::nullopt},                                              // 3xx without Location
-        {{{"status", 302}}, std::nullopt},
-        {{{"status", 304}}, std::nullopt},
-        {{{"status", 305}, {"headers", {{"Location", "/api/config"}}}}, std::nullopt},
-        {{{"status", 399}}, std::nullopt},
-        {{{"status", 400}}, CheckFailureKind::ErrorStatus},
-        {{{"status", 401}, {"headers", {{"WWW-Authenticate", "Basic realm=\"z\""}}}}, CheckFailureKind::ErrorStatus},
-        {{{"status", 404}}, CheckFailureKind::ErrorStatus},
-        {{{"status", 500}}, CheckFailureKind::ErrorStatus},
-        {{{"status", 599}}, CheckFailureKind::ErrorStatus},
+        { { { "status", 200 }, { "body", "x" } }, std::nullopt },
+        { { { "status", 204 } }, std::nullopt },
+        { { { "status", 299 } }, std::nullopt },
+        { { { "status", 300 }, { "headers", { { "Location", "/api/config" } } } },
+          std::nullopt },                        // 300 is never followed
+        { { { "status", 301 } }, std::nullopt }, // 3xx without Location
+        { { { "status", 302 } }, std::nullopt },
+        { { { "status", 304 } }, std::nullopt },
+        { { { "status", 305 }, { "headers", { { "Location", "/api/config" } } } }, std::nullopt },
+        { { { "status", 399 } }, std::nullopt },
+        { { { "status", 400 } }, CheckFailureKind::ErrorStatus },
+        { { { "status", 401 }, { "headers", { { "WWW-Authenticate", "Basic realm=\"z\"" } } } },
+          CheckFailureKind::ErrorStatus },
+        { { { "status", 404 } }, CheckFailureKind::ErrorStatus },
+        { { { "status", 500 } }, CheckFailureKind::ErrorStatus },
+        { { { "status", 599 } }, CheckFailureKind::ErrorStatus },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.dump());
@@ -130,19 +133,19 @@ TEST_F(ServerCheck, Redirects)
         std::optional<CheckFailureKind> failure;
     };
     const Case cases[] = {
-        {{301, 302, 303, 307}, {{"status", 200}, {"body", "end"}}, std::nullopt},
-        {{308, 308, 308, 308}, {{"status", 204}}, std::nullopt},
-        {{302, 302, 302}, redirect(302, "/5"), std::nullopt},                   // four redirects, /5 answers 200
-        {{302, 302, 302, 302}, redirect(302, "/5"), CheckFailureKind::TooManyRedirects},
-        {{302, 302, 302, 302}, {{"status", 300}}, CheckFailureKind::TooManyRedirects},
-        {{302, 302, 302, 302}, {{"status", 304}}, CheckFailureKind::TooManyRedirects},
-        {{302, 302, 302, 302}, {{"status", 398}}, CheckFailureKind::TooManyRedirects},
-        {{302, 302, 302, 302}, {{"status", 399}}, std::nullopt},
-        {{302, 302, 302, 302}, {{"status", 404}}, CheckFailureKind::ErrorStatus},
+        { { 301, 302, 303, 307 }, { { "status", 200 }, { "body", "end" } }, std::nullopt },
+        { { 308, 308, 308, 308 }, { { "status", 204 } }, std::nullopt },
+        { { 302, 302, 302 }, redirect(302, "/5"), std::nullopt }, // four redirects, /5 answers 200
+        { { 302, 302, 302, 302 }, redirect(302, "/5"), CheckFailureKind::TooManyRedirects },
+        { { 302, 302, 302, 302 }, { { "status", 300 } }, CheckFailureKind::TooManyRedirects },
+        { { 302, 302, 302, 302 }, { { "status", 304 } }, CheckFailureKind::TooManyRedirects },
+        { { 302, 302, 302, 302 }, { { "status", 398 } }, CheckFailureKind::TooManyRedirects },
+        { { 302, 302, 302, 302 }, { { "status", 399 } }, std::nullopt },
+        { { 302, 302, 302, 302 }, { { "status", 404 } }, CheckFailureKind::ErrorStatus },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.statuses) + " then " + c.last.dump());
-        Json routes = {{"/5", {{"status", 200}}}};
+        Json routes = { { "/5", { { "status", 200 } } } };
         std::string from = "/api/config";
         for (std::size_t i = 0; i < c.statuses.size(); ++i) {
             const std::string to = "/" + std::to_string(i + 1);
@@ -150,14 +153,15 @@ TEST_F(ServerCheck, Redirects)
             from = to;
         }
         routes[from] = c.last;
-        server->set_plan({{"routes", routes}});
+        server->set_plan({ { "routes", routes } });
         const auto before = server->requests().size();
 
         const auto result = check(config_address());
         expect_outcome(result, c.failure);
         const auto requests = server->requests();
         for (auto i = before; i < requests.size(); ++i)
-            EXPECT_TRUE(requests[i].at("request_line").get<std::string>().starts_with("GET ")) << "redirects are followed with GET";
+            EXPECT_TRUE(requests[i].at("request_line").get<std::string>().starts_with("GET "))
+                << "redirects are followed with GET";
         EXPECT_LE(requests.size() - before, 5u);
     }
 }
@@ -166,22 +170,23 @@ TEST_F(ServerCheck, LocationResolvesAgainstTheCurrentAddress)
 {
     auto other = FakeServer::start();
     ASSERT_TRUE(other) << other.error();
-    (*other)->set_plan({{"routes", {{"/there/x?q=1", {{"status", 200}, {"body", "arrived"}}}}}});
-    server->set_plan({{"routes",
-                       {{"/api/config", redirect(301, "deeper/./a?ignored#frag")},
-                        {"/api/deeper/a?ignored", redirect(302, "../b")},
-                        {"/api/b", redirect(303, "//localhost:" + std::to_string((*other)->port()) + "/there/x?q=1")}}}});
+    (*other)->set_plan({ { "routes", { { "/there/x?q=1", { { "status", 200 }, { "body", "arrived" } } } } } });
+    server->set_plan(
+        { { "routes",
+            { { "/api/config", redirect(301, "deeper/./a?ignored#frag") },
+              { "/api/deeper/a?ignored", redirect(302, "../b") },
+              { "/api/b", redirect(303, "//localhost:" + std::to_string((*other)->port()) + "/there/x?q=1") } } } });
     EXPECT_EQ(check(config_address()), "arrived");
     std::vector<std::string> paths;
     for (const auto& request : server->requests())
         paths.push_back(request.at("path"));
-    EXPECT_EQ(paths, (std::vector<std::string>{"/api/config", "/api/deeper/a?ignored", "/api/b"}));
+    EXPECT_EQ(paths, (std::vector<std::string> { "/api/config", "/api/deeper/a?ignored", "/api/b" }));
 }
 
 TEST_F(ServerCheck, UnusableLocationFails)
 {
-    for (const std::string location : {"http://[::1", "http://h:99999/", "ftp://127.0.0.1/", "file:///etc/passwd",
-                                       "data:text/plain,x", "javascript:alert(1)"}) {
+    for (const std::string location : { "http://[::1", "http://h:99999/", "ftp://127.0.0.1/", "file:///etc/passwd",
+                                        "data:text/plain,x", "javascript:alert(1)" }) {
         SCOPED_TRACE(location);
         server->answer_config(redirect(302, location));
         const auto result = check(config_address());
@@ -192,7 +197,8 @@ TEST_F(ServerCheck, UnusableLocationFails)
 
 TEST_F(ServerCheck, OnlyHttpAndHttpsAddresses)
 {
-    for (const std::string address : {"file:///etc/hostname", "ftp://127.0.0.1/api/config", "data:,{}", "ws://127.0.0.1/"}) {
+    for (const std::string address :
+         { "file:///etc/hostname", "ftp://127.0.0.1/api/config", "data:,{}", "ws://127.0.0.1/" }) {
         SCOPED_TRACE(address);
         const auto result = check(address);
         ASSERT_FALSE(result);
@@ -219,14 +225,14 @@ TEST_F(ServerCheck, BodyCapAfterDecoding)
         bool accepted;
     };
     const Case cases[] = {
-        {cap, false, true},
-        {cap + 1, false, false},
-        {cap, true, true},
-        {cap + 1, true, false},
+        { cap, false, true },
+        { cap + 1, false, false },
+        { cap, true, true },
+        { cap + 1, true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.count << (c.gzip ? " gzip" : " plain"));
-        server->answer_config({{"repeat", {{"byte", "z"}, {"count", c.count}}}, {"gzip", c.gzip}});
+        server->answer_config({ { "repeat", { { "byte", "z" }, { "count", c.count } } }, { "gzip", c.gzip } });
         const auto result = check(config_address());
         if (c.accepted) {
             ASSERT_TRUE(result) << result.error().detail;
@@ -241,7 +247,7 @@ TEST_F(ServerCheck, BodyCapAfterDecoding)
 
 long peak_resident_kib()
 {
-    rusage usage{};
+    rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -249,7 +255,7 @@ long peak_resident_kib()
 TEST_F(ServerCheck, GzipBombStopsAtTheCap)
 {
     // A quarter megabyte on the wire, 256 MiB once inflated.
-    server->answer_config({{"repeat", {{"byte", "0"}, {"count", 256 << 20}}}, {"gzip", true}});
+    server->answer_config({ { "repeat", { { "byte", "0" }, { "count", 256 << 20 } } }, { "gzip", true } });
     const long before = peak_resident_kib();
     const auto result = check(config_address());
     ASSERT_FALSE(result);
@@ -265,12 +271,14 @@ TEST_F(ServerCheck, BodyDecoding)
         std::string want;
     };
     const Case cases[] = {
-        {{{"body", R"({"oidc":{"issuer":"https://id.example"}})"}, {"gzip", true}}, R"({"oidc":{"issuer":"https://id.example"}})"},
-        {{{"body", "caf\u00e9"}}, "caf\xc3\xa9"},
-        {{{"repeat", {{"byte", "\u00ff"}, {"count", 2}}}}, "\xef\xbf\xbd\xef\xbf\xbd"}, // invalid UTF-8 → U+FFFD
-        {{{"status", 204}}, ""},
+        { { { "body", R"({"oidc":{"issuer":"https://id.example"}})" }, { "gzip", true } },
+          R"({"oidc":{"issuer":"https://id.example"}})" },
+        { { { "body", "caf\u00e9" } }, "caf\xc3\xa9" },
+        { { { "repeat", { { "byte", "\u00ff" }, { "count", 2 } } } },
+          "\xef\xbf\xbd\xef\xbf\xbd" }, // invalid UTF-8 → U+FFFD
+        { { { "status", 204 } }, "" },
         // Only gzip is offered, but a body that is not encoded passes as it is.
-        {{{"body", "plain"}, {"headers", {{"Content-Type", "application/json"}}}}, "plain"},
+        { { { "body", "plain" }, { "headers", { { "Content-Type", "application/json" } } } }, "plain" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.dump());
@@ -282,8 +290,8 @@ TEST_F(ServerCheck, BodyDecoding)
 TEST_F(ServerCheck, BrokenBodiesFail)
 {
     const Json cases[] = {
-        {{"body", "short"}, {"declared_length", 100}},                                            // connection ends early
-        {{"body", "not gzip at all"}, {"headers", {{"Content-Encoding", "gzip"}}}},              // undecodable
+        { { "body", "short" }, { "declared_length", 100 } },                                  // connection ends early
+        { { "body", "not gzip at all" }, { "headers", { { "Content-Encoding", "gzip" } } } }, // undecodable
     };
     for (const auto& answer : cases) {
         SCOPED_TRACE(answer.dump());
@@ -296,9 +304,12 @@ TEST_F(ServerCheck, BrokenBodiesFail)
 
 TEST_F(ServerCheck, NoCookiesKept)
 {
-    server->set_plan({{"routes",
-                       {{"/api/config", {{"status", 302}, {"headers", {{"Location", "/api/next"}, {"Set-Cookie", "s=1; Path=/"}}}}},
-                        {"/api/next", {{"status", 200}, {"headers", {{"Set-Cookie", "t=2; Path=/"}}}}}}}});
+    server->set_plan(
+        { { "routes",
+            { { "/api/config",
+                { { "status", 302 },
+                  { "headers", { { "Location", "/api/next" }, { "Set-Cookie", "s=1; Path=/" } } } } },
+              { "/api/next", { { "status", 200 }, { "headers", { { "Set-Cookie", "t=2; Path=/" } } } } } } } });
     ASSERT_TRUE(check(config_address()));
     ASSERT_TRUE(check(config_address()));
     for (const auto& request : server->requests())

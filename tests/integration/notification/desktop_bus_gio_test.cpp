@@ -16,9 +16,9 @@
 namespace zelvani::notification {
 namespace {
 
+using testing::BusMonitor;
 using testing::MockNotificationServer;
 using testing::PrivateSessionBus;
-using testing::BusMonitor;
 using testing::RecordedCall;
 
 std::optional<std::map<std::string, std::string>> string_hints(GVariant* dictionary)
@@ -108,8 +108,14 @@ private:
 
 NotifyCall plain_call(std::string summary, std::string body)
 {
-    return NotifyCall { .app_name = "zelvani", .replaces_id = 0, .app_icon = "zelvani", .summary = std::move(summary),
-                        .body = std::move(body), .actions = {}, .hints = {}, .expire_timeout = -1 };
+    return NotifyCall { .app_name = "zelvani",
+                        .replaces_id = 0,
+                        .app_icon = "zelvani",
+                        .summary = std::move(summary),
+                        .body = std::move(body),
+                        .actions = {},
+                        .hints = {},
+                        .expire_timeout = -1 };
 }
 
 // The shell's deliveries complete on the main context of the thread that
@@ -121,8 +127,7 @@ bool run_main_context_until(Condition done, std::chrono::seconds deadline = std:
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
+        while (g_main_context_iteration(nullptr, FALSE)) {}
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
@@ -170,7 +175,7 @@ TEST_F(NotificationServerTest, NotifyArrivesWithExactArguments)
     ASSERT_TRUE(monitor) << monitor.error();
 
     NotifyCall with_sound = plain_call("Goal", "Ajax 2-1");
-    with_sound.hints = { {"sound-name", "message-new-instant"} };
+    with_sound.hints = { { "sound-name", "message-new-instant" } };
     NotifyCall other_icon = plain_call("t", "b");
     other_icon.app_icon = "dialog-information";
     NotifyCall renamed = plain_call("t", "b");
@@ -230,7 +235,8 @@ TEST_F(NotificationServerTest, TwoDeliveriesAreTwoNewNotifications)
     ASSERT_EQ(senders.size(), 3U);
     EXPECT_EQ(senders[0], senders[1]);
     EXPECT_EQ(senders[0], senders[2]) << "a later delivery reuses the connection";
-    EXPECT_EQ(notify_calls(*m_server), (std::vector<NotifyCall> { plain_call("first", ""), plain_call("second", ""), plain_call("third", "") }));
+    EXPECT_EQ(notify_calls(*m_server),
+              (std::vector<NotifyCall> { plain_call("first", ""), plain_call("second", ""), plain_call("third", "") }));
 }
 
 TEST_F(NotificationServerTest, TextsThatAreNoDBusStringsFailWithoutACall)
@@ -240,15 +246,15 @@ TEST_F(NotificationServerTest, TextsThatAreNoDBusStringsFailWithoutACall)
         NotifyCall call;
     };
     NotifyCall nul_hint = plain_call("t", "b");
-    nul_hint.hints = { {"sound-name", std::string("a\0b", 3)} };
+    nul_hint.hints = { { "sound-name", std::string("a\0b", 3) } };
     NotifyCall nul_icon = plain_call("t", "b");
     nul_icon.app_icon = std::string("i\0", 2);
     const Case cases[] = {
-        {"U+0000 in the title", plain_call(std::string("ti\0tle", 6), "b")},
-        {"U+0000 in the body", plain_call("t", std::string("\0", 1))},
-        {"U+0000 in a hint", nul_hint},
-        {"U+0000 in the icon", nul_icon},
-        {"invalid UTF-8 in the body", plain_call("t", "\xC3(")},
+        { "U+0000 in the title", plain_call(std::string("ti\0tle", 6), "b") },
+        { "U+0000 in the body", plain_call("t", std::string("\0", 1)) },
+        { "U+0000 in a hint", nul_hint },
+        { "U+0000 in the icon", nul_icon },
+        { "invalid UTF-8 in the body", plain_call("t", "\xC3(") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,7 +279,7 @@ TEST_F(NotificationServerTest, RemoveActiveClosesEachNotification)
     ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
     NotificationPlugin plugin = session_plugin();
     const auto reply = plugin.handle_page_command(
-        "remove_active", nlohmann::json { {"notifications", {{{"id", 3}}, {{"id", 7}}}} });
+        "remove_active", nlohmann::json { { "notifications", { { { "id", 3 } }, { { "id", 7 } } } } });
     ASSERT_TRUE(reply.has_value());
     ASSERT_TRUE(*reply) << reply->error();
     ASSERT_TRUE(run_main_context_until([&] { return m_server->calls().size() == 2; }));
@@ -360,7 +366,8 @@ TEST_F(EmptyBusTest, WithoutAServerDeliveryFailsSilently)
     ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
     NotificationPlugin plugin = session_plugin();
     EXPECT_TRUE(plugin.show(notify_request_record(plugin.create(), "t", "b")));
-    EXPECT_TRUE(plugin.handle_page_command("remove_active", nlohmann::json { {"notifications", {{{"id", 1}}}} }));
+    EXPECT_TRUE(
+        plugin.handle_page_command("remove_active", nlohmann::json { { "notifications", { { { "id", 1 } } } } }));
 }
 
 TEST(DesktopBus, WithoutABusDeliveryFailsSilently)

@@ -149,8 +149,8 @@ PrivateSessionBus::~PrivateSessionBus()
 }
 
 RecordedCall::RecordedCall(RecordedCall&& other) noexcept
-    : method(std::move(other.method))
-    , args(std::exchange(other.args, {}))
+    : method(std::move(other.method)),
+      args(std::exchange(other.args, {}))
 {
 }
 
@@ -172,8 +172,8 @@ std::expected<MockNotificationServer, std::string> MockNotificationServer::start
     return start_command(bus_address, { "/usr/bin/python3", ZELVANI_HUNG_NOTIFICATION_SERVER });
 }
 
-std::expected<MockNotificationServer, std::string> MockNotificationServer::start_command(const std::string& bus_address,
-                                                                                        std::vector<std::string> command)
+std::expected<MockNotificationServer, std::string> MockNotificationServer::start_command(
+    const std::string& bus_address, std::vector<std::string> command)
 {
     MockNotificationServer server;
     g_autoptr(GError) error = nullptr;
@@ -195,8 +195,9 @@ std::expected<MockNotificationServer, std::string> MockNotificationServer::start
     const auto deadline = std::chrono::steady_clock::now() + start_deadline;
     while (std::chrono::steady_clock::now() < deadline) {
         g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-            server.m_observer.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-            g_variant_new("(s)", server_name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+            server.m_observer.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "NameHasOwner", g_variant_new("(s)", server_name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
+            nullptr, nullptr);
         gboolean owned = FALSE;
         if (reply)
             g_variant_get(reply, "(b)", &owned);
@@ -265,9 +266,8 @@ std::expected<std::unique_ptr<BusMonitor>, std::string> BusMonitor::start(const 
 
     const gchar* rules[] = { "type='method_call',interface='org.freedesktop.Notifications'", nullptr };
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        monitor->m_connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-        "org.freedesktop.DBus.Monitoring", "BecomeMonitor", g_variant_new("(^asu)", rules, 0U), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        monitor->m_connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring",
+        "BecomeMonitor", g_variant_new("(^asu)", rules, 0U), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
     if (!reply)
         return std::unexpected(std::string("cannot become a monitor: ") + error->message);
     return monitor;

@@ -90,7 +90,7 @@ public:
 private:
     MockNotificationServer() = default;
     static std::expected<MockNotificationServer, std::string> start_command(const std::string& bus_address,
-                                                                         std::vector<std::string> command);
+                                                                            std::vector<std::string> command);
     ChildProcess m_process;
     support::GObjectPtr<GDBusConnection> m_observer; // our own connection, for GetCalls
 };

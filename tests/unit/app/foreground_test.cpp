@@ -36,9 +36,18 @@ TEST(Foreground, AsksInOrderAndStopsEarly)
         SCOPED_TRACE(c.name);
         std::string asked;
         const WindowStateQueries queries {
-            [&] { asked += 'f'; return c.focused; },
-            [&] { asked += 'm'; return c.minimised; },
-            [&] { asked += 'v'; return c.visible; },
+            [&] {
+                asked += 'f';
+                return c.focused;
+            },
+            [&] {
+                asked += 'm';
+                return c.minimised;
+            },
+            [&] {
+                asked += 'v';
+                return c.visible;
+            },
         };
         EXPECT_EQ(user_is_looking(queries), c.looking);
         EXPECT_EQ(asked, c.asked);

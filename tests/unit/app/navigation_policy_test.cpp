@@ -66,8 +66,8 @@ TEST(NavigationPolicy, AfterConnectingWithAnIssuer)
         { "https://APP.example:8443/app/", NavigationAction::Allow }, // hosts are lower-cased by parsing
         { "https://user:pw@app.example:8443/", NavigationAction::Allow },
         { "https://login.example/authorize?client=z", NavigationAction::Allow },
-        { "https://login.example:443/", NavigationAction::Allow },    // default port is no port
-        { "https://app.example/app/", NavigationAction::OpenExternally }, // other port
+        { "https://login.example:443/", NavigationAction::Allow },            // default port is no port
+        { "https://app.example/app/", NavigationAction::OpenExternally },     // other port
         { "http://app.example:8443/app/", NavigationAction::OpenExternally }, // other scheme
         { "http://login.example/", NavigationAction::OpenExternally },
         { "https://example.org/", NavigationAction::OpenExternally },

@@ -31,13 +31,27 @@ TEST(RenderingMode, CompositesOnlyWhereAGpuCanRender)
     };
     const std::vector<Case> cases {
         { "no /dev/dri at all", {}, {}, RenderingMode::NoCompositing },
-        { "display only, no render node", { "card0", "by-path" }, { { "card0", "simpledrm" } }, RenderingMode::NoCompositing },
-        { "integrated GPU", { "by-path", "card0", "renderD128" }, { { "renderD128", "i915" } }, RenderingMode::EngineDefault },
+        { "display only, no render node",
+          { "card0", "by-path" },
+          { { "card0", "simpledrm" } },
+          RenderingMode::NoCompositing },
+        { "integrated GPU",
+          { "by-path", "card0", "renderD128" },
+          { { "renderD128", "i915" } },
+          RenderingMode::EngineDefault },
         { "render node whose driver is unreadable", { "renderD128" }, {}, RenderingMode::EngineDefault },
-        { "buffer sharing only", { "card0", "renderD128" }, { { "renderD128", "vgem" } }, RenderingMode::NoCompositing },
-        { "buffer sharing beside a real GPU", { "renderD128", "renderD129" },
-          { { "renderD128", "vgem" }, { "renderD129", "amdgpu" } }, RenderingMode::EngineDefault },
-        { "virtual GPU with 3D", { "card0", "renderD128" }, { { "renderD128", "virtio_gpu" } }, RenderingMode::EngineDefault },
+        { "buffer sharing only",
+          { "card0", "renderD128" },
+          { { "renderD128", "vgem" } },
+          RenderingMode::NoCompositing },
+        { "buffer sharing beside a real GPU",
+          { "renderD128", "renderD129" },
+          { { "renderD128", "vgem" }, { "renderD129", "amdgpu" } },
+          RenderingMode::EngineDefault },
+        { "virtual GPU with 3D",
+          { "card0", "renderD128" },
+          { { "renderD128", "virtio_gpu" } },
+          RenderingMode::EngineDefault },
     };
     for (const auto& c : cases)
         EXPECT_EQ(mode_for(c.entries, c.drivers), c.want) << c.machine;

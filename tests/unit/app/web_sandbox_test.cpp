@@ -48,7 +48,8 @@ TEST(WebSandbox, NoticeStaysOneBoundedLine)
     const std::string noisy = "bwrap: \x1b[31mred\ttab\x01" + std::string(1000, 'x') + "\nmore";
     const auto notice = decide_sandbox({ Outcome::failed, 1, noisy }).notice;
     EXPECT_EQ(notice.find('\n'), std::string::npos);
-    EXPECT_TRUE(std::none_of(notice.begin(), notice.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }));
+    EXPECT_TRUE(
+        std::none_of(notice.begin(), notice.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }));
     EXPECT_LT(notice.size(), 320u);
 
     // A long line is cut before a character, never inside one: here byte

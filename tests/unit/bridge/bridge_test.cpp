@@ -44,9 +44,13 @@ protected:
 
     SchemeRequest request(std::string command, std::string key, std::string origin = "zelvani://localhost")
     {
-        return { "POST", "ipc://localhost/" + command,
-                 { { "Content-Type", "application/json" }, { "Zelvani-Invoke-Key", std::move(key) },
-                   { "Origin", std::move(origin) }, { "Zelvani-Callback", "1" }, { "Zelvani-Error", "2" } },
+        return { "POST",
+                 "ipc://localhost/" + command,
+                 { { "Content-Type", "application/json" },
+                   { "Zelvani-Invoke-Key", std::move(key) },
+                   { "Origin", std::move(origin) },
+                   { "Zelvani-Callback", "1" },
+                   { "Zelvani-Error", "2" } },
                  "" };
     }
 
@@ -91,7 +95,10 @@ TEST_F(BridgeTest, StartPageConnectOverTheScheme)
 TEST_F(BridgeTest, WrongKeyIsNeverAnsweredOnEitherTransport)
 {
     EXPECT_TRUE(send(request("connect", "wrong")).empty());
-    json message = { { "cmd", "connect" }, { "callback", 1 }, { "error", 2 }, { "payload", json::object() },
+    json message = { { "cmd", "connect" },
+                     { "callback", 1 },
+                     { "error", 2 },
+                     { "payload", json::object() },
                      { std::string(names::invoke_key_field), "wrong" } };
     EXPECT_TRUE(post(message).empty());
     ASSERT_EQ(m_lines.size(), 1u); // the second is only counted
@@ -101,7 +108,10 @@ TEST_F(BridgeTest, WrongKeyIsNeverAnsweredOnEitherTransport)
 
 TEST_F(BridgeTest, MessageTransportRepliesByScript)
 {
-    json message = { { "cmd", "connect" }, { "callback", 1 }, { "error", 2 }, { "payload", json::object() },
+    json message = { { "cmd", "connect" },
+                     { "callback", 1 },
+                     { "error", 2 },
+                     { "payload", json::object() },
                      { std::string(names::invoke_key_field), m_key } };
     EXPECT_EQ(post(message), std::vector<std::string> { run_callback_script(2, "\"Command connect not found\"") });
 
@@ -117,7 +127,10 @@ TEST_F(BridgeTest, MessageTransportRepliesByScript)
 // A large reply over messages is parked, then fetched over the scheme once.
 TEST_F(BridgeTest, LargeMessageReplyTravelsThroughTheChannel)
 {
-    json message = { { "cmd", "big" }, { "callback", 5 }, { "error", 6 }, { "payload", json::object() },
+    json message = { { "cmd", "big" },
+                     { "callback", 5 },
+                     { "error", 6 },
+                     { "payload", json::object() },
                      { std::string(names::invoke_key_field), m_key } };
     EXPECT_EQ(post(message), std::vector<std::string> { fetch_channel_data_script(5, 0) });
 
@@ -133,7 +146,8 @@ TEST_F(BridgeTest, LargeMessageReplyTravelsThroughTheChannel)
     message["options"] = { { "customProtocolIpcBlocked", true } };
     const auto direct = post(message);
     ASSERT_EQ(direct.size(), 1u);
-    const std::string want_prefix = "window." + std::string(names::bridge_object) + ".runCallback(5, JSON.parse('{\"text\":\"\\'\\'";
+    const std::string want_prefix = "window." + std::string(names::bridge_object)
+        + ".runCallback(5, JSON.parse('{\"text\":\"\\'\\'";
     EXPECT_TRUE(direct[0].starts_with(want_prefix)) << direct[0].substr(0, 80);
 }
 

@@ -7,7 +7,10 @@
 namespace zelvani::bridge {
 namespace {
 
-ChannelData raw(std::string text) { return RawBytes { std::move(text) }; }
+ChannelData raw(std::string text)
+{
+    return RawBytes { std::move(text) };
+}
 
 std::string text_of(const std::optional<ChannelData>& data)
 {

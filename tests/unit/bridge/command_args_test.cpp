@@ -9,8 +9,12 @@ using nlohmann::json;
 
 TEST(CommandArgs, ErrorTextsTable)
 {
-    const InvokeBody body = json { { "title", "Goal" }, { "count", 3 }, { "flag", true }, { "none", nullptr },
-                                   { "channel", "__CHANNEL__:42" }, { "bad_channel", "__CHANNEL__:x" } };
+    const InvokeBody body = json { { "title", "Goal" },
+                                   { "count", 3 },
+                                   { "flag", true },
+                                   { "none", nullptr },
+                                   { "channel", "__CHANNEL__:42" },
+                                   { "bad_channel", "__CHANNEL__:x" } };
     const InvokeBody raw = RawBytes { "\x01" };
     const CommandArgs args("notify", body);
     const CommandArgs raw_args("notify", raw);
@@ -74,8 +78,9 @@ TEST(CommandArgs, ChannelValuesTable)
         const auto got = parse_channel_argument(c.value);
         EXPECT_EQ(got.has_value() ? std::optional(*got) : std::nullopt, c.want);
         if (!got) {
-            EXPECT_EQ(got.error(), "invalid channel value `" + std::string(c.value)
-                                       + "`, expected a string in the `__CHANNEL__:ID` format");
+            EXPECT_EQ(got.error(),
+                      "invalid channel value `" + std::string(c.value)
+                          + "`, expected a string in the `__CHANNEL__:ID` format");
         }
     }
 }

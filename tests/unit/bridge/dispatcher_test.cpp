@@ -50,7 +50,8 @@ protected:
                         [](CommandCall& call) {
                             if (call.command != "notify")
                                 return false;
-                            call.resolver.resolve(json { { "plugin_command", call.command }, { "body", std::get<json>(call.body) } });
+                            call.resolver.resolve(
+                                json { { "plugin_command", call.command }, { "body", std::get<json>(call.body) } });
                             return true;
                         },
                         std::nullopt });
@@ -60,9 +61,8 @@ protected:
     {
         return Dispatcher({
             .invoke_key = std::string(key),
-            .authority =
-                [this](std::string_view command, std::string_view window, std::string_view, const config::CallOrigin& origin)
-                -> std::expected<void, std::string> {
+            .authority = [this](std::string_view command, std::string_view window, std::string_view,
+                                const config::CallOrigin& origin) -> std::expected<void, std::string> {
                 m_checked.insert(std::string(command));
                 if (window == "main" && origin.is_local() && m_granted.contains(command))
                     return {};
@@ -90,9 +90,7 @@ protected:
             .headers = std::move(headers),
             .invoke_key = std::string(presented_key),
         };
-        Resolver resolver([outcome](InvokeResponse response) {
-            outcome->answer = std::move(response);
-        });
+        Resolver resolver([outcome](InvokeResponse response) { outcome->answer = std::move(response); });
         dispatcher().dispatch(std::move(request), { std::move(window), "main" }, resolver);
         outcome->answers = resolver.answered() ? 1 : 0;
         // A second answer from anywhere is dropped.
@@ -102,8 +100,12 @@ protected:
         return *outcome;
     }
 
-    std::set<std::string, std::less<>> m_granted { "connect", "echo_origin", "throws", "missing_command",
-                                                   "plugin:notification|notify", "plugin:notification|other",
+    std::set<std::string, std::less<>> m_granted { "connect",
+                                                   "echo_origin",
+                                                   "throws",
+                                                   "missing_command",
+                                                   "plugin:notification|notify",
+                                                   "plugin:notification|other",
                                                    "plugin:opener|open_url" };
     std::set<std::string, std::less<>> m_checked;
     std::vector<std::string> m_lines;
@@ -124,8 +126,7 @@ TEST_F(DispatcherTest, RoutingTable)
     };
     const Case cases[] = {
         { "connect", "zelvani://localhost", "", "null" },
-        { "plugin:notification|notify", "zelvani://localhost", "",
-          R"({"body":{"x":1},"plugin_command":"notify"})" },
+        { "plugin:notification|notify", "zelvani://localhost", "", R"({"body":{"x":1},"plugin_command":"notify"})" },
         // Refused by the gate: nothing runs, whatever the authority's own words.
         { "connect", "https://evil.example", "Command connect not allowed by ACL", "" },
         { "enable_notifications", "zelvani://localhost", "Command enable_notifications not allowed by ACL", "" },
@@ -152,7 +153,8 @@ TEST_F(DispatcherTest, RoutingTable)
 
 TEST_F(DispatcherTest, OtherWindowIsRefused)
 {
-    EXPECT_EQ(error_text(call("connect", "zelvani://localhost", key, {}, "other")), "Command connect not allowed by ACL");
+    EXPECT_EQ(error_text(call("connect", "zelvani://localhost", key, {}, "other")),
+              "Command connect not allowed by ACL");
 }
 
 TEST_F(DispatcherTest, WrongKeyGetsNoAnswerAndALineWithoutTheKey)
@@ -181,13 +183,14 @@ TEST_F(DispatcherTest, WrongKeyLinesAreCapped)
     for (int i = 0; i < 20'500; ++i)
         call("connect", "zelvani://localhost", "wrong");
     const std::string field(names::invoke_key_field);
-    EXPECT_EQ(m_lines, (std::vector<std::string> {
-                           describe_key_mismatch(field, "wrong") + "; further refusals are only counted",
-                           "zelvani: refused 10 page calls whose " + field + " did not match so far",
-                           "zelvani: refused 100 page calls whose " + field + " did not match so far",
-                           "zelvani: refused 1000 page calls whose " + field + " did not match so far",
-                           "zelvani: refused 10000 page calls whose " + field + " did not match so far",
-                       }));
+    EXPECT_EQ(m_lines,
+              (std::vector<std::string> {
+                  describe_key_mismatch(field, "wrong") + "; further refusals are only counted",
+                  "zelvani: refused 10 page calls whose " + field + " did not match so far",
+                  "zelvani: refused 100 page calls whose " + field + " did not match so far",
+                  "zelvani: refused 1000 page calls whose " + field + " did not match so far",
+                  "zelvani: refused 10000 page calls whose " + field + " did not match so far",
+              }));
 }
 
 TEST_F(DispatcherTest, FetchOfParkedDataIsNeverChecked)

@@ -63,11 +63,14 @@ TEST(InvokeKey, EqualityTable)
     };
     const Case cases[] = {
         { "abcdefghij0123456789", true },
-        { "abcdefghij012345678", false },  // a prefix
+        { "abcdefghij012345678", false },   // a prefix
         { "abcdefghij01234567890", false }, // longer
         { "abcdefghij012345678X", false },
         { "", false },
-        { std::string_view("abcdefghij\0" "123456789", 20), false },
+        { std::string_view("abcdefghij\0"
+                           "123456789",
+                           20),
+          false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.received);

@@ -28,11 +28,17 @@ std::string nested(std::size_t levels, std::string_view inner = "0")
 
 // A payload object `{"title": …}` whose whole nesting is `levels` (the
 // object counts as one).
-std::string payload_of_depth(std::size_t levels) { return "{\"title\":" + nested(levels - 1) + "}"; }
+std::string payload_of_depth(std::size_t levels)
+{
+    return "{\"title\":" + nested(levels - 1) + "}";
+}
 
 // Made by the plain reader, which keeps its own stack: the way a value the
 // ceiling never saw would look.
-json unchecked_deep_value() { return json::parse(nested(hostile_depth)); }
+json unchecked_deep_value()
+{
+    return json::parse(nested(hostile_depth));
+}
 
 std::string message_text(std::string_view payload, std::string_view options = "null")
 {
@@ -42,9 +48,13 @@ std::string message_text(std::string_view payload, std::string_view options = "n
 
 SchemeRequest scheme_request(std::string body, std::string content_type = "application/json")
 {
-    return { "POST", "ipc://localhost/connect",
-             { { "Content-Type", std::move(content_type) }, { "Zelvani-Invoke-Key", "key" },
-               { "Origin", "zelvani://localhost" }, { "Zelvani-Callback", "1" }, { "Zelvani-Error", "2" } },
+    return { "POST",
+             "ipc://localhost/connect",
+             { { "Content-Type", std::move(content_type) },
+               { "Zelvani-Invoke-Key", "key" },
+               { "Origin", "zelvani://localhost" },
+               { "Zelvani-Callback", "1" },
+               { "Zelvani-Error", "2" } },
              std::move(body) };
 }
 
@@ -60,7 +70,10 @@ std::optional<std::string> fault_of(const SchemeRequest& request)
 }
 
 // A JSON body of exactly `size` bytes: {"title":"aaa…"}.
-std::string json_body_of_size(std::size_t size) { return "{\"title\":\"" + std::string(size - 12, 'a') + "\"}"; }
+std::string json_body_of_size(std::size_t size)
+{
+    return "{\"title\":\"" + std::string(size - 12, 'a') + "\"}";
+}
 
 // The error text, or "<read>" for a value that was read.
 template <typename T>
@@ -176,7 +189,8 @@ TEST(Limits, ArgumentsTooDeepAreDescribedNotQuoted)
     EXPECT_EQ(error_of(args.channel("title")),
               "invalid channel value `array`, expected a string in the `__CHANNEL__:ID` format");
     EXPECT_TRUE(args.value("fine").has_value());
-    EXPECT_TRUE(error_of(args.string("fine")).starts_with("invalid args `fine` for command `notify`: invalid type: array `[[["));
+    EXPECT_TRUE(error_of(args.string("fine"))
+                    .starts_with("invalid args `fine` for command `notify`: invalid type: array `[[["));
 }
 
 // What a hostile frame can send without the invoke key: the message is

@@ -40,7 +40,7 @@ TEST(PageScripts, InjectionListOrderAndValues)
     ASSERT_TRUE(list.has_value()) << list.error();
     ASSERT_EQ(list->size(), 10u);
     EXPECT_NE((*list)[0].find("window.webkit.messageHandlers.ipc;"), std::string::npos);
-    EXPECT_NE((*list)[2].find(key), std::string::npos);       // only the transport holds the key
+    EXPECT_NE((*list)[2].find(key), std::string::npos); // only the transport holds the key
     for (std::size_t i = 0; i < list->size(); ++i) {
         if (i != 2) {
             EXPECT_EQ((*list)[i].find(key), std::string::npos) << i;
@@ -54,7 +54,8 @@ TEST(PageScripts, InjectionListOrderAndValues)
                                          names::opener_api_variable };
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE((*list)[7 + i].starts_with("// ")) << i;
-        EXPECT_NE((*list)[7 + i].find("\nvar " + std::string(globals[i]) + " = (function () {"), std::string::npos) << i;
+        EXPECT_NE((*list)[7 + i].find("\nvar " + std::string(globals[i]) + " = (function () {"), std::string::npos)
+            << i;
     }
 
     // Without the page API object only its two dependants remain, and they

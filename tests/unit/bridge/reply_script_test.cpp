@@ -103,16 +103,19 @@ TEST(ReplyScript, ChannelDecisionsTable)
     const std::string raw_below(direct_raw_limit - 1, '\x07');
     const std::string raw_at(direct_raw_limit, '\x07');
     const Case cases[] = {
-        { "json under the limit, direct", success(json_below), ChannelUse::Allowed, bridge + ".runCallback(1, {\"a\":" },
+        { "json under the limit, direct", success(json_below), ChannelUse::Allowed,
+          bridge + ".runCallback(1, {\"a\":" },
         { "json at the limit is parked", success(json_at), ChannelUse::Allowed, "FETCH" },
-        { "json at the limit, no channel", success(json_at), ChannelUse::NotAllowed, bridge + ".runCallback(1, {\"a\":" },
+        { "json at the limit, no channel", success(json_at), ChannelUse::NotAllowed,
+          bridge + ".runCallback(1, {\"a\":" },
         { "scalar never uses the channel", success("big"), ChannelUse::Allowed, bridge + ".runCallback(1, \"big\")" },
         { "raw under the limit", success_raw(raw_below), ChannelUse::Allowed,
           bridge + ".runCallback(1, new Uint8Array([7,7," },
         { "raw at the limit is parked", success_raw(raw_at), ChannelUse::Allowed, "FETCH" },
         { "raw without channel is an array", success_raw("\x01\xff"), ChannelUse::NotAllowed,
           bridge + ".runCallback(1, [1,255])" },
-        { "error goes to the error id", failure("offline"), ChannelUse::Allowed, bridge + ".runCallback(2, \"offline\")" },
+        { "error goes to the error id", failure("offline"), ChannelUse::Allowed,
+          bridge + ".runCallback(2, \"offline\")" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

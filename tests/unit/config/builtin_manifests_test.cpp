@@ -27,17 +27,18 @@ std::vector<std::string> keys_of(const auto& map)
 // Resolves a local grant in window "main" of the given permission.
 ResolvedCapability resolve_local(const Manifests& manifests, std::string permission)
 {
-    const Capability capability{.local = true, .windows = {"main"}, .permissions = {std::move(permission)}};
+    const Capability capability { .local = true, .windows = { "main" }, .permissions = { std::move(permission) } };
     auto resolved = resolve_capability(capability, manifests);
     EXPECT_TRUE(resolved.has_value()) << (resolved ? "" : resolved.error());
-    return resolved.value_or(ResolvedCapability{});
+    return resolved.value_or(ResolvedCapability {});
 }
 
 TEST(PermissionIdentifier, FollowsTheNamingRule)
 {
     EXPECT_EQ(permission_identifier(PermissionKind::Allow, "connect"), "allow-connect");
     EXPECT_EQ(permission_identifier(PermissionKind::Deny, "print_page"), "deny-print-page");
-    EXPECT_EQ(permission_identifier(PermissionKind::Allow, "set_as_help_menu_for_nsapp"), "allow-set-as-help-menu-for-nsapp");
+    EXPECT_EQ(permission_identifier(PermissionKind::Allow, "set_as_help_menu_for_nsapp"),
+              "allow-set-as-help-menu-for-nsapp");
 }
 
 TEST(BuiltinManifests, ApplicationManifestHoldsExactlyTheEightPermissions)
@@ -57,7 +58,7 @@ TEST(BuiltinManifests, ApplicationManifestHoldsExactlyTheEightPermissions)
 TEST(BuiltinManifests, EveryPermissionFollowsTheNamingRule)
 {
     const Manifests manifests = builtin_manifests();
-    std::vector<std::pair<std::string, const Manifest*>> all = {{"(application)", &manifests.application}};
+    std::vector<std::pair<std::string, const Manifest*>> all = { { "(application)", &manifests.application } };
     for (const auto& [key, manifest] : manifests.plugins)
         all.emplace_back(key, &manifest);
 
@@ -76,7 +77,8 @@ TEST(BuiltinManifests, EveryPermissionFollowsTheNamingRule)
             const auto& others = allows ? permission.deny : permission.allow;
             ASSERT_EQ(commands.size(), 1u);
             EXPECT_THAT(others, IsEmpty());
-            EXPECT_EQ(identifier, permission_identifier(allows ? PermissionKind::Allow : PermissionKind::Deny, commands[0]));
+            EXPECT_EQ(identifier,
+                      permission_identifier(allows ? PermissionKind::Allow : PermissionKind::Deny, commands[0]));
         }
     }
 }
@@ -100,7 +102,7 @@ TEST(BuiltinManifests, NotificationDefaultAllowsAllSeventeenCommands)
 {
     const ResolvedCapability resolved = resolve_local(builtin_manifests(), "notification:default");
     EXPECT_THAT(keys_of(resolved.allowed),
-                UnorderedElementsAreArray(std::vector<std::string>{
+                UnorderedElementsAreArray(std::vector<std::string> {
                     "plugin:notification|notify", "plugin:notification|request_permission",
                     "plugin:notification|is_permission_granted", "plugin:notification|register_action_types",
                     "plugin:notification|register_listener", "plugin:notification|remove_listener",
@@ -108,18 +110,19 @@ TEST(BuiltinManifests, NotificationDefaultAllowsAllSeventeenCommands)
                     "plugin:notification|remove_active", "plugin:notification|get_active",
                     "plugin:notification|check_permissions", "plugin:notification|show", "plugin:notification|batch",
                     "plugin:notification|list_channels", "plugin:notification|delete_channel",
-                    "plugin:notification|create_channel"}));
+                    "plugin:notification|create_channel" }));
 }
 
 TEST(BuiltinManifests, OpenerDefaultGrantsTwoCommandsAndTheDefaultUrlScope)
 {
     const ResolvedCapability resolved = resolve_local(builtin_manifests(), "opener:default");
-    EXPECT_THAT(keys_of(resolved.allowed), UnorderedElementsAre("plugin:opener|open_url", "plugin:opener|reveal_item_in_dir"));
+    EXPECT_THAT(keys_of(resolved.allowed),
+                UnorderedElementsAre("plugin:opener|open_url", "plugin:opener|reveal_item_in_dir"));
     EXPECT_THAT(resolved.command_scopes, IsEmpty());
     EXPECT_THAT(keys_of(resolved.global_scopes), ElementsAre("opener"));
     EXPECT_THAT(resolved.global_scopes.at("opener"),
-                ElementsAre(ScopeValue{"url", "mailto:*"}, ScopeValue{"url", "tel:*"}, ScopeValue{"url", "http://*"},
-                            ScopeValue{"url", "https://*"}));
+                ElementsAre(ScopeValue { "url", "mailto:*" }, ScopeValue { "url", "tel:*" },
+                            ScopeValue { "url", "http://*" }, ScopeValue { "url", "https://*" }));
 
     const ResolvedCapability urls_only = resolve_local(builtin_manifests(), "opener:allow-default-urls");
     EXPECT_THAT(urls_only.allowed, IsEmpty());
@@ -132,7 +135,8 @@ TEST(BuiltinManifests, CoreDefaultGathersTheNineBuiltinDefaults)
     const ResolvedCapability core = resolve_local(manifests, "core:default");
 
     std::vector<std::string> from_parts;
-    for (const std::string_view part : {"path", "event", "window", "webview", "app", "image", "resources", "menu", "tray"}) {
+    for (const std::string_view part :
+         { "path", "event", "window", "webview", "app", "image", "resources", "menu", "tray" }) {
         for (auto& key : keys_of(resolve_local(manifests, "core:" + std::string(part) + ":default").allowed))
             from_parts.push_back(std::move(key));
     }

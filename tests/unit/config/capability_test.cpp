@@ -84,15 +84,15 @@ TEST(ResolveCapability, ServerCapabilityGrantsThreeCommandsLocalFirstThenRemote)
 
 TEST(ResolveCapability, OneEntryPerContextInCapabilityOrder)
 {
-    const Capability capability{
+    const Capability capability {
         .local = true,
-        .remote_urls = {"https://a.example/*", "https://b.example/app/*"},
-        .windows = {"main"},
-        .permissions = {"allow-notify", "deny-connect"},
+        .remote_urls = { "https://a.example/*", "https://b.example/app/*" },
+        .windows = { "main" },
+        .permissions = { "allow-notify", "deny-connect" },
     };
     auto resolved = resolve_capability(capability, builtin_manifests());
     ASSERT_TRUE(resolved) << resolved.error();
-    for (const EntryMap* map : {&resolved->allowed, &resolved->denied}) {
+    for (const EntryMap* map : { &resolved->allowed, &resolved->denied }) {
         ASSERT_EQ(map->size(), 1u);
         const auto& entries = map->begin()->second;
         ASSERT_EQ(entries.size(), 3u);
@@ -106,7 +106,7 @@ TEST(ResolveCapability, OneEntryPerContextInCapabilityOrder)
 
 TEST(ResolveCapability, NoContextMeansNoEntries)
 {
-    const Capability capability{.local = false, .windows = {"main"}, .permissions = {"allow-notify"}};
+    const Capability capability { .local = false, .windows = { "main" }, .permissions = { "allow-notify" } };
     auto resolved = resolve_capability(capability, builtin_manifests());
     ASSERT_TRUE(resolved) << resolved.error();
     EXPECT_THAT(resolved->allowed, IsEmpty());
@@ -116,9 +116,9 @@ TEST(ResolveCapability, UnknownPermissionsAreErrors)
 {
     const std::string_view cases[] = {
         "allow-nosuch",
-        "notify",          // a command, not a permission
-        "Allow-notify",    // identifiers are case-sensitive
-        "default",         // the application's manifest has no default set
+        "notify",       // a command, not a permission
+        "Allow-notify", // identifiers are case-sensitive
+        "default",      // the application's manifest has no default set
         "allow_notify",
         "",
         "notification:allow-nosuch",
@@ -130,7 +130,9 @@ TEST(ResolveCapability, UnknownPermissionsAreErrors)
     };
     for (const std::string_view identifier : cases) {
         SCOPED_TRACE(identifier);
-        const Capability capability{.local = true, .windows = {"main"}, .permissions = {"allow-notify", std::string(identifier)}};
+        const Capability capability { .local = true,
+                                      .windows = { "main" },
+                                      .permissions = { "allow-notify", std::string(identifier) } };
         auto resolved = resolve_capability(capability, builtin_manifests());
         ASSERT_FALSE(resolved);
         EXPECT_THAT(resolved.error(), StartsWith("unknown permission " + std::string(identifier)));
@@ -143,11 +145,11 @@ TEST(ResolveCapability, BadUrlPatternFailsWithThePatternsOwnError)
     const auto pattern_error = url::UrlPattern::create(bad);
     ASSERT_FALSE(pattern_error) << "the row needs a pattern the URL module refuses";
 
-    const Capability capability{
+    const Capability capability {
         .local = true,
-        .remote_urls = {"https://server.example/*", bad},
-        .windows = {"main"},
-        .permissions = {"allow-notify"},
+        .remote_urls = { "https://server.example/*", bad },
+        .windows = { "main" },
+        .permissions = { "allow-notify" },
     };
     auto resolved = resolve_capability(capability, builtin_manifests());
     ASSERT_FALSE(resolved);
@@ -159,24 +161,24 @@ Manifests set_manifests()
 {
     Manifests manifests;
     Manifest demo;
-    demo.permissions["allow-a"].allow = {"a"};
-    demo.permissions["allow-b"].allow = {"b"};
-    demo.permissions["deny-c"].deny = {"c"};
-    demo.sets["pair"] = {"allow-a", "allow-b"};
+    demo.permissions["allow-a"].allow = { "a" };
+    demo.permissions["allow-b"].allow = { "b" };
+    demo.permissions["deny-c"].deny = { "c" };
+    demo.sets["pair"] = { "allow-a", "allow-b" };
     // Bare names inside a set belong to the set's manifest; prefixed ones reach out.
-    demo.sets["nested"] = {"pair", "deny-c", "other:allow-x"};
-    demo.sets["loop"] = {"allow-a", "loop"};
-    demo.default_set = PermissionSet{"nested"};
+    demo.sets["nested"] = { "pair", "deny-c", "other:allow-x" };
+    demo.sets["loop"] = { "allow-a", "loop" };
+    demo.default_set = PermissionSet { "nested" };
     manifests.plugins.emplace("demo", std::move(demo));
     Manifest other;
-    other.permissions["allow-x"].allow = {"x"};
+    other.permissions["allow-x"].allow = { "x" };
     manifests.plugins.emplace("other", std::move(other));
     return manifests;
 }
 
 TEST(ResolveCapability, SetsExpandRecursivelyAcrossManifests)
 {
-    const Capability capability{.local = true, .windows = {"main"}, .permissions = {"demo:default"}};
+    const Capability capability { .local = true, .windows = { "main" }, .permissions = { "demo:default" } };
     auto resolved = resolve_capability(capability, set_manifests());
     ASSERT_TRUE(resolved) << resolved.error();
     EXPECT_THAT(keys_of(resolved->allowed), ElementsAre("plugin:demo|a", "plugin:demo|b", "plugin:other|x"));
@@ -185,7 +187,7 @@ TEST(ResolveCapability, SetsExpandRecursivelyAcrossManifests)
 
 TEST(ResolveCapability, SetThatContainsItselfFailsInsteadOfLooping)
 {
-    const Capability capability{.local = true, .windows = {"main"}, .permissions = {"demo:loop"}};
+    const Capability capability { .local = true, .windows = { "main" }, .permissions = { "demo:loop" } };
     auto resolved = resolve_capability(capability, set_manifests());
     ASSERT_FALSE(resolved);
     EXPECT_THAT(resolved.error(), ::testing::HasSubstr("demo:loop"));

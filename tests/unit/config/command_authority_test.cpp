@@ -30,8 +30,9 @@ struct Call {
 
 std::string describe(const Call& call)
 {
-    return std::string(call.key) + " from " + (call.page.empty() ? std::string("local content") : std::string(call.page)) +
-           " in window \"" + std::string(call.window) + "\" web view \"" + std::string(call.webview) + "\"";
+    return std::string(call.key) + " from "
+        + (call.page.empty() ? std::string("local content") : std::string(call.page)) + " in window \""
+        + std::string(call.window) + "\" web view \"" + std::string(call.webview) + "\"";
 }
 
 CallOrigin origin_of(std::string_view page)
@@ -72,7 +73,7 @@ std::unique_ptr<CommandAuthority> started()
 {
     auto authority = build_command_authority();
     EXPECT_TRUE(authority.has_value()) << authority.error();
-    return authority ? std::move(*authority) : std::make_unique<CommandAuthority>(Manifests{});
+    return authority ? std::move(*authority) : std::make_unique<CommandAuthority>(Manifests {});
 }
 
 void connect(CommandAuthority& authority, std::string_view origin = server_origin)
@@ -90,50 +91,50 @@ TEST(CommandAuthority, DecisionsBeforeAndAfterTheServerCapability)
     };
     const Case cases[] = {
         // The start page may connect from the start, and use the rest once connected.
-        {{"connect"}, Want::Allow, Want::Allow},
-        {{"enable_notifications"}, Want::Refuse, Want::Allow},
-        {{"notify"}, Want::Refuse, Want::Allow},
-        {{"print_page"}, Want::Refuse, Want::Allow},
+        { { "connect" }, Want::Allow, Want::Allow },
+        { { "enable_notifications" }, Want::Refuse, Want::Allow },
+        { { "notify" }, Want::Refuse, Want::Allow },
+        { { "print_page" }, Want::Refuse, Want::Allow },
         // The server's pages get the three commands, never connect.
-        {{"connect", "https://server.example/app/"}, Want::Refuse, Want::Refuse},
-        {{"enable_notifications", "https://server.example/app/"}, Want::Refuse, Want::Allow},
-        {{"notify", "https://server.example/app/"}, Want::Refuse, Want::Allow},
-        {{"print_page", "https://server.example/app/"}, Want::Refuse, Want::Allow},
-        {{"notify", "https://server.example/"}, Want::Refuse, Want::Allow},
-        {{"notify", "https://server.example/app/deep/page?tab=2#top"}, Want::Refuse, Want::Allow},
-        {{"notify", "https://SERVER.example:443/app/"}, Want::Refuse, Want::Allow},
+        { { "connect", "https://server.example/app/" }, Want::Refuse, Want::Refuse },
+        { { "enable_notifications", "https://server.example/app/" }, Want::Refuse, Want::Allow },
+        { { "notify", "https://server.example/app/" }, Want::Refuse, Want::Allow },
+        { { "print_page", "https://server.example/app/" }, Want::Refuse, Want::Allow },
+        { { "notify", "https://server.example/" }, Want::Refuse, Want::Allow },
+        { { "notify", "https://server.example/app/deep/page?tab=2#top" }, Want::Refuse, Want::Allow },
+        { { "notify", "https://SERVER.example:443/app/" }, Want::Refuse, Want::Allow },
         // Hostile and foreign pages get nothing.
-        {{"notify", "https://evil.example/app/"}, Want::Refuse, Want::Refuse},
-        {{"connect", "https://evil.example/"}, Want::Refuse, Want::Refuse},
-        {{"print_page", "https://login.example/realms/app"}, Want::Refuse, Want::Refuse},
-        {{"notify", "http://server.example/app/"}, Want::Refuse, Want::Refuse},
-        {{"notify", "https://server.example:8443/app/"}, Want::Refuse, Want::Refuse},
-        {{"notify", "https://app.server.example/"}, Want::Refuse, Want::Refuse},
-        {{"notify", "https://server.example.evil.example/app/"}, Want::Refuse, Want::Refuse},
-        {{"notify", "https://server.example@evil.example/app/"}, Want::Refuse, Want::Refuse},
-        {{"notify", "https://evil.example/https://server.example/app/"}, Want::Refuse, Want::Refuse},
-        {{"notify", "https://evil.example/?u=https://server.example/"}, Want::Refuse, Want::Refuse},
-        {{"notify", "file:///app/index.html"}, Want::Refuse, Want::Refuse},
-        {{"notify", "data:text/html,https://server.example/"}, Want::Refuse, Want::Refuse},
-        {{"notify", "about:blank"}, Want::Refuse, Want::Refuse},
+        { { "notify", "https://evil.example/app/" }, Want::Refuse, Want::Refuse },
+        { { "connect", "https://evil.example/" }, Want::Refuse, Want::Refuse },
+        { { "print_page", "https://login.example/realms/app" }, Want::Refuse, Want::Refuse },
+        { { "notify", "http://server.example/app/" }, Want::Refuse, Want::Refuse },
+        { { "notify", "https://server.example:8443/app/" }, Want::Refuse, Want::Refuse },
+        { { "notify", "https://app.server.example/" }, Want::Refuse, Want::Refuse },
+        { { "notify", "https://server.example.evil.example/app/" }, Want::Refuse, Want::Refuse },
+        { { "notify", "https://server.example@evil.example/app/" }, Want::Refuse, Want::Refuse },
+        { { "notify", "https://evil.example/https://server.example/app/" }, Want::Refuse, Want::Refuse },
+        { { "notify", "https://evil.example/?u=https://server.example/" }, Want::Refuse, Want::Refuse },
+        { { "notify", "file:///app/index.html" }, Want::Refuse, Want::Refuse },
+        { { "notify", "data:text/html,https://server.example/" }, Want::Refuse, Want::Refuse },
+        { { "notify", "about:blank" }, Want::Refuse, Want::Refuse },
         // Only window "main" is granted anything. Without web view patterns
         // the window label alone decides, whatever the web view is called.
-        {{"connect", {}, "other", "other"}, Want::Refuse, Want::Refuse},
-        {{"notify", {}, "other", "other"}, Want::Refuse, Want::Refuse},
-        {{"notify", "https://server.example/app/", "other", "other"}, Want::Refuse, Want::Refuse},
-        {{"notify", {}, "other", "main"}, Want::Refuse, Want::Refuse},
-        {{"notify", {}, "main", "other"}, Want::Refuse, Want::Allow},
-        {{"notify", {}, "Main", "Main"}, Want::Refuse, Want::Refuse},
-        {{"notify", {}, "main2", "main2"}, Want::Refuse, Want::Refuse},
-        {{"notify", {}, "", ""}, Want::Refuse, Want::Refuse},
-        {{"connect", {}, "*", "*"}, Want::Refuse, Want::Refuse},
+        { { "connect", {}, "other", "other" }, Want::Refuse, Want::Refuse },
+        { { "notify", {}, "other", "other" }, Want::Refuse, Want::Refuse },
+        { { "notify", "https://server.example/app/", "other", "other" }, Want::Refuse, Want::Refuse },
+        { { "notify", {}, "other", "main" }, Want::Refuse, Want::Refuse },
+        { { "notify", {}, "main", "other" }, Want::Refuse, Want::Allow },
+        { { "notify", {}, "Main", "Main" }, Want::Refuse, Want::Refuse },
+        { { "notify", {}, "main2", "main2" }, Want::Refuse, Want::Refuse },
+        { { "notify", {}, "", "" }, Want::Refuse, Want::Refuse },
+        { { "connect", {}, "*", "*" }, Want::Refuse, Want::Refuse },
         // Keys are looked up exactly.
-        {{"Notify"}, Want::Refuse, Want::Refuse},
-        {{"notify "}, Want::Refuse, Want::Refuse},
-        {{"print-page"}, Want::Refuse, Want::Refuse},
-        {{"allow-notify"}, Want::Refuse, Want::Refuse},
-        {{""}, Want::Refuse, Want::Refuse},
-        {{"plugin:app|notify"}, Want::Refuse, Want::Refuse},
+        { { "Notify" }, Want::Refuse, Want::Refuse },
+        { { "notify " }, Want::Refuse, Want::Refuse },
+        { { "print-page" }, Want::Refuse, Want::Refuse },
+        { { "allow-notify" }, Want::Refuse, Want::Refuse },
+        { { "" }, Want::Refuse, Want::Refuse },
+        { { "plugin:app|notify" }, Want::Refuse, Want::Refuse },
     };
 
     const auto before = started();
@@ -184,9 +185,9 @@ TEST(CommandAuthority, PluginCommandsAreRefusedEverywhere)
     const auto after = started();
     connect(*after);
     for (const std::string_view key : keys) {
-        for (const std::string_view page : {std::string_view(), std::string_view("https://server.example/app/")}) {
-            expect_decision(*before, {key, page}, Want::Refuse);
-            expect_decision(*after, {key, page}, Want::Refuse);
+        for (const std::string_view page : { std::string_view(), std::string_view("https://server.example/app/") }) {
+            expect_decision(*before, { key, page }, Want::Refuse);
+            expect_decision(*after, { key, page }, Want::Refuse);
         }
     }
 }
@@ -196,19 +197,19 @@ TEST(CommandAuthority, AllowedCallsCarryTheirMatchingEntriesInStoredOrder)
     const auto authority = started();
     connect(*authority);
 
-    const auto local = check(*authority, {"notify"});
+    const auto local = check(*authority, { "notify" });
     ASSERT_TRUE(local) << local.error();
     ASSERT_EQ(local->size(), 1u);
     EXPECT_TRUE((*local)[0].context.is_local());
     EXPECT_FALSE((*local)[0].scope_id.has_value());
 
-    const auto remote = check(*authority, {"notify", "https://server.example/app/"});
+    const auto remote = check(*authority, { "notify", "https://server.example/app/" });
     ASSERT_TRUE(remote) << remote.error();
     ASSERT_EQ(remote->size(), 1u);
     EXPECT_EQ((*remote)[0].context.pattern_text(), "https://server.example/*");
 
     connect(*authority);
-    const auto duplicated = check(*authority, {"notify", "https://server.example/app/"});
+    const auto duplicated = check(*authority, { "notify", "https://server.example/app/" });
     ASSERT_TRUE(duplicated) << duplicated.error();
     EXPECT_EQ(duplicated->size(), 2u);
 }
@@ -222,14 +223,14 @@ TEST(CommandAuthority, ServerPageThatLeavesThePatternLosesTheCommands)
         Want want;
     };
     const Step walk[] = {
-        {"https://server.example/app/", Want::Allow},
-        {"https://login.example/auth?client=app", Want::Refuse}, // the sign-in issuer
-        {"https://elsewhere.example/app/", Want::Refuse},
-        {"https://server.example/app/#/home", Want::Allow},
+        { "https://server.example/app/", Want::Allow },
+        { "https://login.example/auth?client=app", Want::Refuse }, // the sign-in issuer
+        { "https://elsewhere.example/app/", Want::Refuse },
+        { "https://server.example/app/#/home", Want::Allow },
     };
     for (const Step& step : walk) {
-        for (const std::string_view key : {"enable_notifications", "notify", "print_page"})
-            expect_decision(*authority, {key, step.page}, step.want);
+        for (const std::string_view key : { "enable_notifications", "notify", "print_page" })
+            expect_decision(*authority, { key, step.page }, step.want);
     }
 }
 
@@ -241,30 +242,30 @@ TEST(CommandAuthority, OriginPatternCoversThatOriginOnly)
         Want want;
     };
     const Case cases[] = {
-        {"https://server.example", "https://server.example", Want::Allow},
-        {"https://server.example", "https://server.example/", Want::Allow},
-        {"https://server.example", "https://server.example/app/?q=1", Want::Allow},
-        {"https://server.example", "https://server.example/?", Want::Allow},
-        {"https://server.example", "https://server.example/#fragment", Want::Allow},
-        {"https://server.example", "https://server.example/a/b/c.html?x=%20y#z/w", Want::Allow},
-        {"https://server.example", "https://server.example:8443/", Want::Refuse},
-        {"https://server.example", "http://server.example/", Want::Refuse},
-        {"https://server.example", "wss://server.example/", Want::Refuse},
-        {"https://server.example", "https://server.example./", Want::Refuse},
-        {"https://server.example", "https://www.server.example/", Want::Refuse},
-        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/app/", Want::Allow},
-        {"http://127.0.0.1:8080", "http://127.0.0.1/app/", Want::Refuse},
-        {"http://127.0.0.1:8080", "http://127.0.0.1:8081/app/", Want::Refuse},
-        {"http://127.0.0.1:8080", "https://127.0.0.1:8080/app/", Want::Refuse},
-        {"http://127.0.0.1:8080", "http://localhost:8080/app/", Want::Refuse},
-        {"https://server.example:8443", "https://server.example:8443/app/", Want::Allow},
-        {"https://server.example:8443", "https://server.example/app/", Want::Refuse},
+        { "https://server.example", "https://server.example", Want::Allow },
+        { "https://server.example", "https://server.example/", Want::Allow },
+        { "https://server.example", "https://server.example/app/?q=1", Want::Allow },
+        { "https://server.example", "https://server.example/?", Want::Allow },
+        { "https://server.example", "https://server.example/#fragment", Want::Allow },
+        { "https://server.example", "https://server.example/a/b/c.html?x=%20y#z/w", Want::Allow },
+        { "https://server.example", "https://server.example:8443/", Want::Refuse },
+        { "https://server.example", "http://server.example/", Want::Refuse },
+        { "https://server.example", "wss://server.example/", Want::Refuse },
+        { "https://server.example", "https://server.example./", Want::Refuse },
+        { "https://server.example", "https://www.server.example/", Want::Refuse },
+        { "http://127.0.0.1:8080", "http://127.0.0.1:8080/app/", Want::Allow },
+        { "http://127.0.0.1:8080", "http://127.0.0.1/app/", Want::Refuse },
+        { "http://127.0.0.1:8080", "http://127.0.0.1:8081/app/", Want::Refuse },
+        { "http://127.0.0.1:8080", "https://127.0.0.1:8080/app/", Want::Refuse },
+        { "http://127.0.0.1:8080", "http://localhost:8080/app/", Want::Refuse },
+        { "https://server.example:8443", "https://server.example:8443/app/", Want::Allow },
+        { "https://server.example:8443", "https://server.example/app/", Want::Refuse },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("server ") + std::string(c.origin));
         const auto authority = started();
         connect(*authority, c.origin);
-        expect_decision(*authority, {"print_page", c.page}, c.want);
+        expect_decision(*authority, { "print_page", c.page }, c.want);
     }
 }
 
@@ -274,11 +275,11 @@ TEST(CommandAuthority, ServerGrantForAnIpv6OriginCoversThatOrigin)
 {
     const auto authority = started();
     ASSERT_TRUE(authority->add_capability(server_capability("http://[::1]:3000")));
-    expect_decision(*authority, {"notify", "http://[::1]:3000/app/?x#y"}, Want::Allow);
-    expect_decision(*authority, {"notify", "http://[::1]:3001/app/"}, Want::Refuse);
-    expect_decision(*authority, {"notify", "http://[::2]:3000/app/"}, Want::Refuse);
-    expect_decision(*authority, {"notify", "https://[::1]:3000/app/"}, Want::Refuse);
-    expect_decision(*authority, {"notify", "http://127.0.0.1:3000/app/"}, Want::Refuse);
+    expect_decision(*authority, { "notify", "http://[::1]:3000/app/?x#y" }, Want::Allow);
+    expect_decision(*authority, { "notify", "http://[::1]:3001/app/" }, Want::Refuse);
+    expect_decision(*authority, { "notify", "http://[::2]:3000/app/" }, Want::Refuse);
+    expect_decision(*authority, { "notify", "https://[::1]:3000/app/" }, Want::Refuse);
+    expect_decision(*authority, { "notify", "http://127.0.0.1:3000/app/" }, Want::Refuse);
 }
 
 TEST(CommandAuthority, LabelGlobsWebViewPatternsOrWindowPatterns)
@@ -289,74 +290,67 @@ TEST(CommandAuthority, LabelGlobsWebViewPatternsOrWindowPatterns)
         Want want;
     };
     const Case cases[] = {
-        {"win-1", "none", Want::Allow},
-        {"win-", "none", Want::Allow},
-        {"WIN-1", "none", Want::Refuse},
-        {"xwin-1", "none", Want::Refuse},
-        {"none", "view-1", Want::Allow},
-        {"none", "view-12", Want::Refuse},
-        {"none", "view-", Want::Refuse},
-        {"none", "ax", Want::Allow},
-        {"none", "bx", Want::Allow},
-        {"none", "cx", Want::Refuse},
-        {"none", "none", Want::Refuse},
+        { "win-1", "none", Want::Allow },   { "win-", "none", Want::Allow },   { "WIN-1", "none", Want::Refuse },
+        { "xwin-1", "none", Want::Refuse }, { "none", "view-1", Want::Allow }, { "none", "view-12", Want::Refuse },
+        { "none", "view-", Want::Refuse },  { "none", "ax", Want::Allow },     { "none", "bx", Want::Allow },
+        { "none", "cx", Want::Refuse },     { "none", "none", Want::Refuse },
     };
     CommandAuthority authority(builtin_manifests());
-    const Capability capability{
+    const Capability capability {
         .local = true,
-        .windows = {"win-*"},
-        .webviews = {"view-?", "[ab]x"},
-        .permissions = {"allow-notify"},
+        .windows = { "win-*" },
+        .webviews = { "view-?", "[ab]x" },
+        .permissions = { "allow-notify" },
     };
     ASSERT_TRUE(authority.add_capability(capability));
     for (const Case& c : cases)
-        expect_decision(authority, {"notify", {}, c.window, c.webview}, c.want);
+        expect_decision(authority, { "notify", {}, c.window, c.webview }, c.want);
 
-    const Capability everywhere{.local = true, .windows = {"*"}, .permissions = {"allow-print-page"}};
+    const Capability everywhere { .local = true, .windows = { "*" }, .permissions = { "allow-print-page" } };
     ASSERT_TRUE(authority.add_capability(everywhere));
-    for (const std::string_view label : {"main", "other", "", "a/b"})
-        expect_decision(authority, {"print_page", {}, label, label}, Want::Allow);
+    for (const std::string_view label : { "main", "other", "", "a/b" })
+        expect_decision(authority, { "print_page", {}, label, label }, Want::Allow);
 }
 
 // Denials win over grants whatever the order they were added in, look at the
 // origin only, and do not reach past their own execution context.
 TEST(CommandAuthority, DenialsRefuseMatchingContextsWhateverTheLabels)
 {
-    const Capability grant{
+    const Capability grant {
         .local = true,
-        .remote_urls = {"https://server.example/*"},
-        .windows = {"main"},
-        .permissions = {"allow-notify", "allow-print-page"},
+        .remote_urls = { "https://server.example/*" },
+        .windows = { "main" },
+        .permissions = { "allow-notify", "allow-print-page" },
     };
-    const Capability local_denial{
+    const Capability local_denial {
         .local = true,
-        .windows = {"nowhere"},
-        .webviews = {"nowhere"},
-        .permissions = {"deny-notify"},
+        .windows = { "nowhere" },
+        .webviews = { "nowhere" },
+        .permissions = { "deny-notify" },
     };
-    const Capability remote_denial{
+    const Capability remote_denial {
         .local = false,
-        .remote_urls = {"https://server.example/private/*"},
-        .windows = {"nowhere"},
-        .permissions = {"deny-print-page"},
+        .remote_urls = { "https://server.example/private/*" },
+        .windows = { "nowhere" },
+        .permissions = { "deny-print-page" },
     };
     struct Case {
         Call call;
         Want want;
     };
     const Case cases[] = {
-        {{"notify"}, Want::Refuse},
-        {{"notify", {}, "nowhere", "nowhere"}, Want::Refuse},
-        {{"notify", "https://server.example/app/"}, Want::Allow},
-        {{"print_page"}, Want::Allow},
-        {{"print_page", "https://server.example/app/"}, Want::Allow},
-        {{"print_page", "https://server.example/private/report"}, Want::Refuse},
-        {{"print_page", "https://server.example/private/report", "nowhere", "nowhere"}, Want::Refuse},
+        { { "notify" }, Want::Refuse },
+        { { "notify", {}, "nowhere", "nowhere" }, Want::Refuse },
+        { { "notify", "https://server.example/app/" }, Want::Allow },
+        { { "print_page" }, Want::Allow },
+        { { "print_page", "https://server.example/app/" }, Want::Allow },
+        { { "print_page", "https://server.example/private/report" }, Want::Refuse },
+        { { "print_page", "https://server.example/private/report", "nowhere", "nowhere" }, Want::Refuse },
     };
-    const std::array<std::array<const Capability*, 3>, 2> orders = {{
-        {&grant, &local_denial, &remote_denial},
-        {&remote_denial, &local_denial, &grant},
-    }};
+    const std::array<std::array<const Capability*, 3>, 2> orders = { {
+        { &grant, &local_denial, &remote_denial },
+        { &remote_denial, &local_denial, &grant },
+    } };
     for (const auto& order : orders) {
         SCOPED_TRACE(order[0] == &grant ? "grant first" : "denials first");
         CommandAuthority authority(builtin_manifests());
@@ -375,14 +369,18 @@ TEST(CommandAuthority, FailedMergeChangesNothing)
         Capability capability;
     };
     const Case cases[] = {
-        {"unknown permission",
-         {.local = true, .remote_urls = {"https://evil.example/*"}, .windows = {"*"},
-          .permissions = {"deny-notify", "allow-connect", "allow-nosuch"}}},
-        {"unknown plugin permission",
-         {.local = true, .windows = {"*"}, .permissions = {"deny-notify", "notification:allow-nosuch"}}},
-        {"bad URL pattern",
-         {.local = true, .remote_urls = {"https://evil.example/*", bad_pattern}, .windows = {"*"},
-          .permissions = {"deny-notify", "allow-connect"}}},
+        { "unknown permission",
+          { .local = true,
+            .remote_urls = { "https://evil.example/*" },
+            .windows = { "*" },
+            .permissions = { "deny-notify", "allow-connect", "allow-nosuch" } } },
+        { "unknown plugin permission",
+          { .local = true, .windows = { "*" }, .permissions = { "deny-notify", "notification:allow-nosuch" } } },
+        { "bad URL pattern",
+          { .local = true,
+            .remote_urls = { "https://evil.example/*", bad_pattern },
+            .windows = { "*" },
+            .permissions = { "deny-notify", "allow-connect" } } },
     };
     // Each failing capability would change one of these decisions had any
     // part of it been merged.
@@ -391,11 +389,11 @@ TEST(CommandAuthority, FailedMergeChangesNothing)
         Want want;
     };
     const Probe probes[] = {
-        {{"notify"}, Want::Allow},
-        {{"notify", "https://server.example/app/"}, Want::Allow},
-        {{"connect"}, Want::Allow},
-        {{"connect", "https://evil.example/"}, Want::Refuse},
-        {{"connect", {}, "other", "other"}, Want::Refuse},
+        { { "notify" }, Want::Allow },
+        { { "notify", "https://server.example/app/" }, Want::Allow },
+        { { "connect" }, Want::Allow },
+        { { "connect", "https://evil.example/" }, Want::Refuse },
+        { { "connect", {}, "other", "other" }, Want::Refuse },
     };
 
     for (const Case& c : cases) {
@@ -413,7 +411,8 @@ TEST(CommandAuthority, FailedMergeChangesNothing)
 TEST(CommandAuthority, FailedMergeReportsTheResolverError)
 {
     CommandAuthority authority(builtin_manifests());
-    const auto unknown = authority.add_capability({.local = true, .windows = {"main"}, .permissions = {"allow-nosuch"}});
+    const auto unknown = authority.add_capability(
+        { .local = true, .windows = { "main" }, .permissions = { "allow-nosuch" } });
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error(), "unknown permission allow-nosuch");
 
@@ -421,43 +420,44 @@ TEST(CommandAuthority, FailedMergeReportsTheResolverError)
     const auto pattern = url::UrlPattern::create(bad_pattern);
     ASSERT_FALSE(pattern);
     const auto bad = authority.add_capability(
-        {.local = true, .remote_urls = {bad_pattern}, .windows = {"main"}, .permissions = {"allow-notify"}});
+        { .local = true, .remote_urls = { bad_pattern }, .windows = { "main" }, .permissions = { "allow-notify" } });
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error(), pattern.error());
 
     // The authority is still usable afterwards.
-    ASSERT_TRUE(authority.add_capability({.local = true, .windows = {"main"}, .permissions = {"allow-notify"}}));
-    expect_decision(authority, {"notify"}, Want::Allow);
+    ASSERT_TRUE(authority.add_capability({ .local = true, .windows = { "main" }, .permissions = { "allow-notify" } }));
+    expect_decision(authority, { "notify" }, Want::Allow);
 }
 
 TEST(CommandAuthority, ScopesAreKeptPerGrantAcrossMerges)
 {
     Manifests manifests;
     Manifest demo;
-    demo.permissions["allow-read"] = {.allow = {"read"}, .deny = {}, .scope = {{"path", "/one/*"}}};
-    demo.permissions["allow-write"] = {.allow = {"write"}, .deny = {}, .scope = {{"path", "/two/*"}}};
-    demo.permissions["allow-roots"] = {.allow = {}, .deny = {}, .scope = {{"path", "/"}}};
+    demo.permissions["allow-read"] = { .allow = { "read" }, .deny = {}, .scope = { { "path", "/one/*" } } };
+    demo.permissions["allow-write"] = { .allow = { "write" }, .deny = {}, .scope = { { "path", "/two/*" } } };
+    demo.permissions["allow-roots"] = { .allow = {}, .deny = {}, .scope = { { "path", "/" } } };
     manifests.plugins.emplace("demo", std::move(demo));
     CommandAuthority authority(std::move(manifests));
 
     const auto grant = [&](std::string permission) {
-        return authority.add_capability({.local = true, .windows = {"main"}, .permissions = {std::move(permission)}});
+        return authority.add_capability(
+            { .local = true, .windows = { "main" }, .permissions = { std::move(permission) } });
     };
     ASSERT_TRUE(grant("demo:allow-read"));
     ASSERT_TRUE(grant("demo:allow-write"));
     ASSERT_TRUE(grant("demo:allow-roots"));
 
     const auto scope_of = [&](std::string_view key) -> std::vector<ScopeValue> {
-        const auto entries = check(authority, {key});
+        const auto entries = check(authority, { key });
         if (!entries || entries->size() != 1 || !(*entries)[0].scope_id)
             return {};
         return authority.command_scope(*(*entries)[0].scope_id);
     };
-    EXPECT_THAT(scope_of("plugin:demo|read"), ElementsAre(ScopeValue{"path", "/one/*"}));
-    EXPECT_THAT(scope_of("plugin:demo|write"), ElementsAre(ScopeValue{"path", "/two/*"}));
-    EXPECT_THAT(authority.global_scope("demo"), ElementsAre(ScopeValue{"path", "/"}));
+    EXPECT_THAT(scope_of("plugin:demo|read"), ElementsAre(ScopeValue { "path", "/one/*" }));
+    EXPECT_THAT(scope_of("plugin:demo|write"), ElementsAre(ScopeValue { "path", "/two/*" }));
+    EXPECT_THAT(authority.global_scope("demo"), ElementsAre(ScopeValue { "path", "/" }));
     EXPECT_THAT(authority.global_scope("opener"), IsEmpty());
-    expect_decision(authority, {"plugin:demo|roots"}, Want::Refuse);
+    expect_decision(authority, { "plugin:demo|roots" }, Want::Refuse);
 }
 
 } // namespace

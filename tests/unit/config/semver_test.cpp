@@ -31,9 +31,9 @@ TEST(SemanticVersion, ParsesValidVersions)
 
 TEST(SemanticVersion, RejectsInvalidVersions)
 {
-    for (std::string_view text : { "", "1", "1.2", "1.2.3.4", "01.2.3", "1.02.3", "1.2.03", "a.b.c", "1.2.3-",
-                                   "1.2.3+", "1.2.3-01", "1.2.3-a..b", "1.2.3-a_b", "-1.2.3", "1.2.-3",
-                                   "99999999999999999999.0.0", " 1.2.3" }) {
+    for (std::string_view text :
+         { "", "1", "1.2", "1.2.3.4", "01.2.3", "1.02.3", "1.2.03", "a.b.c", "1.2.3-", "1.2.3+", "1.2.3-01",
+           "1.2.3-a..b", "1.2.3-a_b", "-1.2.3", "1.2.-3", "99999999999999999999.0.0", " 1.2.3" }) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parse_semantic_version(text).has_value());
     }

@@ -28,7 +28,7 @@ public:
 
     ConnectEnvironment environment(std::optional<std::string> variable)
     {
-        return ConnectEnvironment{
+        return ConnectEnvironment {
             .server_variable = std::move(variable),
             .default_base = std::string(default_base),
             .check_server =
@@ -66,33 +66,36 @@ TEST(Connect, ServerBaseDecidesAddressesAndOrigin)
         std::string origin;
     };
     const Case cases[] = {
-        {std::nullopt, "https://default.example/api/config", "https://default.example/app/", "https://default.example"},
-        {std::string("\xff"), "https://default.example/api/config", "https://default.example/app/", "https://default.example"},
-        {std::string("http://127.0.0.1:8080///"), "http://127.0.0.1:8080/api/config", "http://127.0.0.1:8080/app/",
-         "http://127.0.0.1:8080"},
-        {std::string("https://h.example:443"), "https://h.example/api/config", "https://h.example/app/", "https://h.example"},
-        {std::string("https://h.example:8443/"), "https://h.example:8443/api/config", "https://h.example:8443/app/",
-         "https://h.example:8443"},
-        {std::string("https://h.example/zelvani/prod/"), "https://h.example/zelvani/prod/api/config",
-         "https://h.example/zelvani/prod/app/", "https://h.example"},
-        {std::string("https://us%20er:pw@h.example"), "https://us%20er:pw@h.example/api/config",
-         "https://us%20er:pw@h.example/app/", "https://h.example"},
+        { std::nullopt, "https://default.example/api/config", "https://default.example/app/",
+          "https://default.example" },
+        { std::string("\xff"), "https://default.example/api/config", "https://default.example/app/",
+          "https://default.example" },
+        { std::string("http://127.0.0.1:8080///"), "http://127.0.0.1:8080/api/config", "http://127.0.0.1:8080/app/",
+          "http://127.0.0.1:8080" },
+        { std::string("https://h.example:443"), "https://h.example/api/config", "https://h.example/app/",
+          "https://h.example" },
+        { std::string("https://h.example:8443/"), "https://h.example:8443/api/config", "https://h.example:8443/app/",
+          "https://h.example:8443" },
+        { std::string("https://h.example/zelvani/prod/"), "https://h.example/zelvani/prod/api/config",
+          "https://h.example/zelvani/prod/app/", "https://h.example" },
+        { std::string("https://us%20er:pw@h.example"), "https://us%20er:pw@h.example/api/config",
+          "https://us%20er:pw@h.example/app/", "https://h.example" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variable.value_or("<unset>"));
         Fakes fakes;
         EXPECT_TRUE(run_connect(fakes.environment(c.variable)));
-        EXPECT_EQ(fakes.checked, Strings{c.config_address});
-        EXPECT_EQ(fakes.registered, Strings{c.origin});
-        EXPECT_EQ(fakes.allowed.snapshot(), Strings{c.origin});
-        EXPECT_EQ(fakes.navigated, Strings{c.app_address});
-        EXPECT_EQ(fakes.allowed_at_navigation, Strings{c.origin});
+        EXPECT_EQ(fakes.checked, Strings { c.config_address });
+        EXPECT_EQ(fakes.registered, Strings { c.origin });
+        EXPECT_EQ(fakes.allowed.snapshot(), Strings { c.origin });
+        EXPECT_EQ(fakes.navigated, Strings { c.app_address });
+        EXPECT_EQ(fakes.allowed_at_navigation, Strings { c.origin });
     }
 }
 
 TEST(Connect, UnusableBaseIsOfflineWithoutFallback)
 {
-    for (const std::string variable : {"", "///", "not a url", "http://[::1", "http://h:99999"}) {
+    for (const std::string variable : { "", "///", "not a url", "http://[::1", "http://h:99999" }) {
         SCOPED_TRACE(variable);
         Fakes fakes;
         EXPECT_EQ(run_connect(fakes.environment(variable)), std::unexpected(std::string("offline")));
@@ -106,17 +109,17 @@ TEST(Connect, UnusableBaseIsOfflineWithoutFallback)
 TEST(Connect, EveryFailedCheckIsOfflineAndChangesNothing)
 {
     const CheckFailureKind kinds[] = {
-        CheckFailureKind::UnusableAddress, CheckFailureKind::Transport,   CheckFailureKind::DeadlinePassed,
+        CheckFailureKind::UnusableAddress, CheckFailureKind::Transport,        CheckFailureKind::DeadlinePassed,
         CheckFailureKind::ErrorStatus,     CheckFailureKind::TooManyRedirects, CheckFailureKind::BadRedirect,
         CheckFailureKind::BodyTooLarge,
     };
     for (const auto kind : kinds) {
         SCOPED_TRACE(static_cast<int>(kind));
         Fakes fakes;
-        fakes.allowed.replace({"https://earlier.example"});
-        fakes.check_result = std::unexpected(CheckFailure{kind, "detail that must not reach the page"});
+        fakes.allowed.replace({ "https://earlier.example" });
+        fakes.check_result = std::unexpected(CheckFailure { kind, "detail that must not reach the page" });
         EXPECT_EQ(run_connect(fakes.environment("https://h.example")), std::unexpected(std::string("offline")));
-        EXPECT_EQ(fakes.allowed.snapshot(), Strings{"https://earlier.example"});
+        EXPECT_EQ(fakes.allowed.snapshot(), Strings { "https://earlier.example" });
         EXPECT_TRUE(fakes.registered.empty());
         EXPECT_TRUE(fakes.navigated.empty());
     }
@@ -129,17 +132,17 @@ TEST(Connect, DocumentDecidesTheSecondOrigin)
         Strings want;
     };
     const Case cases[] = {
-        {"", {"https://h.example"}},
-        {"null", {"https://h.example"}},
-        {"[1,2]", {"https://h.example"}},
-        {"{not json", {"https://h.example"}},
-        {R"({"oidc":{"issuer":"https://id.example"}} and more)", {"https://h.example"}},
-        {R"({"oidc":"https://id.example"})", {"https://h.example"}},
-        {R"({"oidc":{"issuer":7}})", {"https://h.example"}},
-        {R"({"oidc":{"issuer":"http://id.example"}})", {"https://h.example"}},
-        {R"({"oidc":{"issuer":"::"}})", {"https://h.example"}},
-        {R"({"oidc":{"issuer":"https://id.example/realms/z"}})", {"https://h.example", "https://id.example"}},
-        {R"({"oidc":{"issuer":"https://h.example/auth"}})", {"https://h.example", "https://h.example"}},
+        { "", { "https://h.example" } },
+        { "null", { "https://h.example" } },
+        { "[1,2]", { "https://h.example" } },
+        { "{not json", { "https://h.example" } },
+        { R"({"oidc":{"issuer":"https://id.example"}} and more)", { "https://h.example" } },
+        { R"({"oidc":"https://id.example"})", { "https://h.example" } },
+        { R"({"oidc":{"issuer":7}})", { "https://h.example" } },
+        { R"({"oidc":{"issuer":"http://id.example"}})", { "https://h.example" } },
+        { R"({"oidc":{"issuer":"::"}})", { "https://h.example" } },
+        { R"({"oidc":{"issuer":"https://id.example/realms/z"}})", { "https://h.example", "https://id.example" } },
+        { R"({"oidc":{"issuer":"https://h.example/auth"}})", { "https://h.example", "https://h.example" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -148,8 +151,8 @@ TEST(Connect, DocumentDecidesTheSecondOrigin)
         EXPECT_TRUE(run_connect(fakes.environment("https://h.example/")));
         EXPECT_EQ(fakes.allowed.snapshot(), c.want);
         // The grant covers the server alone, never the issuer.
-        EXPECT_EQ(fakes.registered, Strings{"https://h.example"});
-        EXPECT_EQ(fakes.navigated, Strings{"https://h.example/app/"});
+        EXPECT_EQ(fakes.registered, Strings { "https://h.example" });
+        EXPECT_EQ(fakes.navigated, Strings { "https://h.example/app/" });
     }
 }
 
@@ -158,15 +161,15 @@ TEST(Connect, RegistersOnlyOnTheFirstSuccess)
     Fakes fakes;
     fakes.check_result = R"({"oidc":{"issuer":"https://id.example"}})";
     ASSERT_TRUE(run_connect(fakes.environment("https://h.example")));
-    EXPECT_EQ(fakes.allowed.snapshot(), (Strings{"https://h.example", "https://id.example"}));
+    EXPECT_EQ(fakes.allowed.snapshot(), (Strings { "https://h.example", "https://id.example" }));
 
     // A later call replaces the list (the issuer is gone) but grants nothing,
     // even though the server's origin has changed meanwhile.
     fakes.check_result = "{}";
     ASSERT_TRUE(run_connect(fakes.environment("https://other.example")));
-    EXPECT_EQ(fakes.registered, Strings{"https://h.example"});
-    EXPECT_EQ(fakes.allowed.snapshot(), Strings{"https://other.example"});
-    EXPECT_EQ(fakes.navigated, (Strings{"https://h.example/app/", "https://other.example/app/"}));
+    EXPECT_EQ(fakes.registered, Strings { "https://h.example" });
+    EXPECT_EQ(fakes.allowed.snapshot(), Strings { "https://other.example" });
+    EXPECT_EQ(fakes.navigated, (Strings { "https://h.example/app/", "https://other.example/app/" }));
 }
 
 TEST(Connect, RefusedRegistrationChangesNothingAndIsRetried)
@@ -180,24 +183,24 @@ TEST(Connect, RefusedRegistrationChangesNothingAndIsRetried)
 
     fakes.register_result = {};
     EXPECT_TRUE(run_connect(fakes.environment("https://h.example")));
-    EXPECT_EQ(fakes.registered, (Strings{"https://h.example", "https://h.example"}));
-    EXPECT_EQ(fakes.allowed.snapshot(), Strings{"https://h.example"});
+    EXPECT_EQ(fakes.registered, (Strings { "https://h.example", "https://h.example" }));
+    EXPECT_EQ(fakes.allowed.snapshot(), Strings { "https://h.example" });
 }
 
 TEST(Connect, NavigationErrorsComeAfterTheListIsReplaced)
 {
-    for (const std::string& error : {std::string(no_window_text), std::string("could not post to the main loop")}) {
+    for (const std::string& error : { std::string(no_window_text), std::string("could not post to the main loop") }) {
         SCOPED_TRACE(error);
         Fakes fakes;
         fakes.navigate_result = std::unexpected(error);
         EXPECT_EQ(run_connect(fakes.environment("https://h.example")), std::unexpected(error));
-        EXPECT_EQ(fakes.registered, Strings{"https://h.example"});
-        EXPECT_EQ(fakes.allowed.snapshot(), Strings{"https://h.example"});
+        EXPECT_EQ(fakes.registered, Strings { "https://h.example" });
+        EXPECT_EQ(fakes.allowed.snapshot(), Strings { "https://h.example" });
 
         // The next call finds the list filled and does not register again.
         fakes.navigate_result = {};
         EXPECT_TRUE(run_connect(fakes.environment("https://h.example")));
-        EXPECT_EQ(fakes.registered, Strings{"https://h.example"});
+        EXPECT_EQ(fakes.registered, Strings { "https://h.example" });
     }
 }
 

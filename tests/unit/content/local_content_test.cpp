@@ -21,7 +21,8 @@ std::optional<std::string> header(const Response& response, std::string_view nam
 
 std::string served_file(std::string_view key)
 {
-    const LocalContentSource source { compiled_asset_table(), "default-src 'self'", [] { return std::uint64_t { 1 }; } };
+    const LocalContentSource source { compiled_asset_table(), "default-src 'self'",
+                                      [] { return std::uint64_t { 1 }; } };
     auto asset = get_asset(source, key);
     EXPECT_TRUE(asset.has_value());
     return asset ? asset->bytes : std::string {};
@@ -49,16 +50,16 @@ TEST(LocalContent, ServesTheStartPageFilesWithTheirTypes)
         { "zelvani://localhost", "/index.html", "text/html", true },
         { "zelvani://localhost/", "/index.html", "text/html", true },
         { "zelvani://localhost/index.html", "/index.html", "text/html", true },
-        { "zelvani://localhost/index", "/index.html", "text/html", true },         // ".html" fall-back
-        { "zelvani://localhost/nothing/here", "/index.html", "text/html", true },  // last fall-back
+        { "zelvani://localhost/index", "/index.html", "text/html", true },          // ".html" fall-back
+        { "zelvani://localhost/nothing/here", "/index.html", "text/html", true },   // last fall-back
         { "zelvani://localhost/start.css?v=2#x", "/start.css", "text/css", false }, // query and fragment ignored
         { "zelvani://localhost/start.js#top", "/start.js", "text/javascript", false },
-        { "zelvani://localhost/start%2Ejs", "/start.js", "text/javascript", false }, // percent-decoded
-        { "zelvani://localhost/start.css/", "/start.css", "text/css", false },      // one trailing slash dropped
-        { "zelvani://localhost/%ZZ", "/index.html", "text/html", true },            // stray "%" kept, falls back
-        { "zelvani://localhost/%FF%FE", "/index.html", "text/html", true },         // invalid UTF-8, falls back
+        { "zelvani://localhost/start%2Ejs", "/start.js", "text/javascript", false },  // percent-decoded
+        { "zelvani://localhost/start.css/", "/start.css", "text/css", false },        // one trailing slash dropped
+        { "zelvani://localhost/%ZZ", "/index.html", "text/html", true },              // stray "%" kept, falls back
+        { "zelvani://localhost/%FF%FE", "/index.html", "text/html", true },           // invalid UTF-8, falls back
         { "zelvani://localhost/../../etc/passwd", "/index.html", "text/html", true }, // never leaves the table
-        { "https://elsewhere.example/start.js", "/index.html", "text/html", true }, // foreign prefix: empty path
+        { "https://elsewhere.example/start.js", "/index.html", "text/html", true },   // foreign prefix: empty path
     };
     const auto source = compiled_source();
     for (const auto& c : cases) {
@@ -79,8 +80,8 @@ TEST(LocalContent, StartPagePolicyCarriesTheScriptHashRightAfterSelf)
     ASSERT_TRUE(csp);
     const std::regex script_src("(^|; )script-src 'self' 'sha256-[A-Za-z0-9+/]{43}='(;|$)");
     EXPECT_TRUE(std::regex_search(*csp, script_src)) << *csp;
-    for (std::string_view directive : { "default-src 'self'", "style-src 'self' 'unsafe-inline'", "img-src 'self' data:",
-                                        "connect-src ipc: http://ipc.localhost" })
+    for (std::string_view directive : { "default-src 'self'", "style-src 'self' 'unsafe-inline'",
+                                        "img-src 'self' data:", "connect-src ipc: http://ipc.localhost" })
         EXPECT_NE(csp->find(directive), std::string::npos) << directive;
     // The start page has no nonce placeholder, so no nonce may appear.
     EXPECT_EQ(csp->find("nonce"), std::string::npos);
@@ -88,8 +89,10 @@ TEST(LocalContent, StartPagePolicyCarriesTheScriptHashRightAfterSelf)
 
 TEST(LocalContent, IdenticalPoliciesAcrossLoads)
 {
-    const auto first = header(handle_local_request(compiled_source(), "zelvani://localhost"), "Content-Security-Policy");
-    const auto second = header(handle_local_request(compiled_source(), "zelvani://localhost/index"), "Content-Security-Policy");
+    const auto first = header(handle_local_request(compiled_source(), "zelvani://localhost"),
+                              "Content-Security-Policy");
+    const auto second = header(handle_local_request(compiled_source(), "zelvani://localhost/index"),
+                               "Content-Security-Policy");
     EXPECT_EQ(first, second);
 }
 
@@ -116,12 +119,14 @@ std::vector<std::uint8_t> compress(std::string_view text)
 
 // A small table of our own, to reach the paths the start page cannot.
 struct Fixture {
-    std::vector<std::uint8_t> page = compress("<!doctype html><script nonce=\"__ZELVANI_SCRIPT_NONCE_7f3c91__\"></script>");
+    std::vector<std::uint8_t> page = compress(
+        "<!doctype html><script nonce=\"__ZELVANI_SCRIPT_NONCE_7f3c91__\"></script>");
     std::vector<std::uint8_t> nested = compress("<html>nested</html>");
     std::vector<std::uint8_t> data = compress("{\"a\":1}");
     std::vector<std::uint8_t> corrupt { 0xff, 0x00, 0x12 };
-    std::vector<CompressedAsset> assets { { "/page.html", page }, { "/docs/index.html", nested },
-                                          { "/data.json", data }, { "/broken.css", corrupt } };
+    std::vector<CompressedAsset> assets {
+        { "/page.html", page }, { "/docs/index.html", nested }, { "/data.json", data }, { "/broken.css", corrupt }
+    };
     AssetTable table { assets, {}, {}, {} };
 };
 
@@ -162,8 +167,10 @@ TEST(LocalContent, FallBacksAndFailuresOnAFixtureTable)
     EXPECT_EQ(broken.status, 500);
     EXPECT_EQ(header(broken, "Content-Type"), "text/plain");
 
-    const LocalContentSource failing_random { fixture.table, "default-src 'self'",
-                                              [] { return std::expected<std::uint64_t, std::string>(std::unexpected("no entropy")); } };
+    const LocalContentSource failing_random { fixture.table, "default-src 'self'", [] {
+                                                 return std::expected<std::uint64_t, std::string>(
+                                                     std::unexpected("no entropy"));
+                                             } };
     const Response no_nonce = handle_local_request(failing_random, "zelvani://localhost/page.html");
     EXPECT_EQ(no_nonce.status, 500);
     EXPECT_EQ(no_nonce.body, "no entropy");

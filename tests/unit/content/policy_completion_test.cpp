@@ -35,21 +35,42 @@ TEST(PolicyCompletion, Table)
         std::string_view want_policy;
     };
     const Case cases[] = {
-        { "nothing to add leaves the policy as written", "default-src 'self';  img-src data: ;", "<p>", {},
-          "<p>", "default-src 'self'; img-src data:" },
-        { "hash goes right after an existing 'self'", "script-src 'self' https://cdn.example", "", { script_hash, {}, {} },
-          "", "script-src 'self' https://cdn.example 'sha256-AAA='" },
-        { "missing directive is created with 'self'", "default-src 'none'", "", { script_hash, doc_hash, {} },
-          "", "default-src 'none'; script-src 'self' 'sha256-AAA=' 'sha256-DDD='" },
-        { "'self' is appended when absent", "script-src https://a.example", "", { script_hash, {}, {} },
-          "", "script-src https://a.example 'self' 'sha256-AAA='" },
-        { "each placeholder gets its own nonce, left to right, before the hashes", "script-src 'self'",
-          with("<script nonce=\"", script, "\"></script><script nonce=\"") + script + "\">", { script_hash, {}, {} },
+        { "nothing to add leaves the policy as written",
+          "default-src 'self';  img-src data: ;",
+          "<p>",
+          {},
+          "<p>",
+          "default-src 'self'; img-src data:" },
+        { "hash goes right after an existing 'self'",
+          "script-src 'self' https://cdn.example",
+          "",
+          { script_hash, {}, {} },
+          "",
+          "script-src 'self' https://cdn.example 'sha256-AAA='" },
+        { "missing directive is created with 'self'",
+          "default-src 'none'",
+          "",
+          { script_hash, doc_hash, {} },
+          "",
+          "default-src 'none'; script-src 'self' 'sha256-AAA=' 'sha256-DDD='" },
+        { "'self' is appended when absent",
+          "script-src https://a.example",
+          "",
+          { script_hash, {}, {} },
+          "",
+          "script-src https://a.example 'self' 'sha256-AAA='" },
+        { "each placeholder gets its own nonce, left to right, before the hashes",
+          "script-src 'self'",
+          with("<script nonce=\"", script, "\"></script><script nonce=\"") + script + "\">",
+          { script_hash, {}, {} },
           "<script nonce=\"100\"></script><script nonce=\"101\">",
           "script-src 'self' 'nonce-100' 'nonce-101' 'sha256-AAA='" },
-        { "style nonces and hashes go to style-src", "style-src 'self' 'unsafe-inline'",
-          with("<style nonce=\"", style, "\">"), { {}, {}, style_hash },
-          "<style nonce=\"100\">", "style-src 'self' 'unsafe-inline' 'nonce-100' 'sha256-SSS='" },
+        { "style nonces and hashes go to style-src",
+          "style-src 'self' 'unsafe-inline'",
+          with("<style nonce=\"", style, "\">"),
+          { {}, {}, style_hash },
+          "<style nonce=\"100\">",
+          "style-src 'self' 'unsafe-inline' 'nonce-100' 'sha256-SSS='" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,8 +95,9 @@ TEST(PolicyCompletion, FreshNoncesOnEveryCompletion)
 TEST(PolicyCompletion, RandomSourceFailureIsAnError)
 {
     const std::string document = "<script nonce=\"" + std::string(script_nonce_placeholder) + "\">";
-    auto completed = complete_policy("script-src 'self'", document, {},
-                                     [] { return std::expected<std::uint64_t, std::string>(std::unexpected("broken")); });
+    auto completed = complete_policy("script-src 'self'", document, {}, [] {
+        return std::expected<std::uint64_t, std::string>(std::unexpected("broken"));
+    });
     ASSERT_FALSE(completed);
     EXPECT_EQ(completed.error(), "broken");
 }

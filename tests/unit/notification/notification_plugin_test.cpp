@@ -81,7 +81,7 @@ TEST(NotificationPlugin, DeliveryFailureStaysInsideTheTask)
         },
     };
     ASSERT_TRUE(plugin.show(plugin.create()));
-    ASSERT_TRUE(plugin.handle_page_command("remove_active", Json { {"notifications", {{{"id", 1}}}} }));
+    ASSERT_TRUE(plugin.handle_page_command("remove_active", Json { { "notifications", { { { "id", 1 } } } } }));
     ASSERT_EQ(tasks.size(), 2U);
     for (auto& task : tasks)
         EXPECT_NO_THROW(task());
@@ -89,9 +89,8 @@ TEST(NotificationPlugin, DeliveryFailureStaysInsideTheTask)
 
 TEST_F(PluginTest, UnhandledCommandsAreLeftToTheBridge)
 {
-    for (const std::string_view command :
-         { "get_active", "get_pending", "cancel", "list_channels", "create_channel", "delete_channel", "", "Notify",
-           "notify ", "plugin:notification|notify" }) {
+    for (const std::string_view command : { "get_active", "get_pending", "cancel", "list_channels", "create_channel",
+                                            "delete_channel", "", "Notify", "notify ", "plugin:notification|notify" }) {
         SCOPED_TRACE(command);
         EXPECT_FALSE(m_plugin.handle_page_command(command, Json::object()).has_value());
     }
@@ -104,14 +103,14 @@ TEST_F(PluginTest, PermissionIsAlwaysGranted)
         Json want;
     };
     const Case cases[] = {
-        {"is_permission_granted", true},
-        {"request_permission", "granted"},
+        { "is_permission_granted", true },
+        { "request_permission", "granted" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         // They read no arguments, so any body will do.
-        for (const bridge::InvokeBody& body : { bridge::InvokeBody { Json::object() },
-                                                bridge::InvokeBody { bridge::RawBytes { "" } } }) {
+        for (const bridge::InvokeBody& body :
+             { bridge::InvokeBody { Json::object() }, bridge::InvokeBody { bridge::RawBytes { "" } } }) {
             const auto reply = m_plugin.handle_page_command(c.command, body);
             ASSERT_TRUE(reply.has_value());
             ASSERT_TRUE(*reply) << reply->error();
@@ -124,7 +123,8 @@ TEST_F(PluginTest, PermissionIsAlwaysGranted)
 TEST_F(PluginTest, NotifyCommandShowsTheRecordUncut)
 {
     const std::string long_title(200, 't');
-    const Json args = { {"options", {{"title", long_title}, {"body", "b"}, {"sound", "bell"}, {"icon", "i"}}} };
+    const Json args = { { "options",
+                          { { "title", long_title }, { "body", "b" }, { "sound", "bell" }, { "icon", "i" } } } };
     const auto reply = m_plugin.handle_page_command("notify", args);
     ASSERT_TRUE(reply.has_value());
     ASSERT_TRUE(*reply) << reply->error();
@@ -139,7 +139,7 @@ TEST_F(PluginTest, NotifyCommandShowsTheRecordUncut)
         .summary = long_title,
         .body = "b",
         .actions = {},
-        .hints = { {"sound-name", "bell"} },
+        .hints = { { "sound-name", "bell" } },
         .expire_timeout = -1,
     };
     EXPECT_EQ(m_sent[0], want);
@@ -147,7 +147,7 @@ TEST_F(PluginTest, NotifyCommandShowsTheRecordUncut)
 
 TEST_F(PluginTest, NotifyCommandWithoutTitleUsesTheProductName)
 {
-    ASSERT_TRUE(*m_plugin.handle_page_command("notify", Json { {"options", Json::object()} }));
+    ASSERT_TRUE(*m_plugin.handle_page_command("notify", Json { { "options", Json::object() } }));
     run_tasks();
     ASSERT_EQ(m_sent.size(), 1U);
     EXPECT_EQ(m_sent[0].summary, "Zelvani");
@@ -162,35 +162,57 @@ TEST_F(PluginTest, BadArgumentsAreRefusedAndShowNothing)
         std::string want;
     };
     const Case cases[] = {
-        {"notify", Json::object(), "invalid args `options` for command `notify`: command notify missing required key options"},
-        {"notify", {{"options", {{"title", 1}}}},
-         "invalid args `options` for command `notify`: invalid type for \"title\": expected a string, got number"},
-        {"notify", {{"options", "x"}},
-         "invalid args `options` for command `notify`: invalid type: expected a notification object, got string"},
-        {"remove_active", Json::object(),
-         "invalid args `notifications` for command `remove_active`: command remove_active missing required key notifications"},
-        {"remove_active", {{"notifications", {{{"id", "1"}}}}},
-         "invalid args `notifications` for command `remove_active`: expected a list of objects with a 32-bit integer \"id\""},
-        {"remove_active", {{"notifications", {{{"id", 1}}, {{"nope", 2}}}}},
-         "invalid args `notifications` for command `remove_active`: expected a list of objects with a 32-bit integer \"id\""},
-        {"register_listener", {{"handler", "__CHANNEL__:1"}},
-         "invalid args `event` for command `register_listener`: command register_listener missing required key event"},
-        {"register_listener", {{"event", "actionPerformed"}, {"handler", "7"}},
-         "invalid channel value `7`, expected a string in the `__CHANNEL__:ID` format"},
-        {"register_listener", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:"}},
-         "invalid channel value `__CHANNEL__:`, expected a string in the `__CHANNEL__:ID` format"},
-        {"register_listener", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:4294967296"}},
-         "invalid channel value `__CHANNEL__:4294967296`, expected a string in the `__CHANNEL__:ID` format"},
-        {"register_listener", {{"event", "actionPerformed"}, {"handler", 5}},
-         "invalid channel value `5`, expected a string in the `__CHANNEL__:ID` format"},
-        {"remove_listener", {{"event", "actionPerformed"}, {"channelId", -1}},
-         "invalid args `channelId` for command `remove_listener`: invalid type: number `-1`, expected an unsigned 32-bit integer"},
-        {"remove_listener", {{"event", "actionPerformed"}, {"channelId", 4294967296}},
-         "invalid args `channelId` for command `remove_listener`: invalid type: number `4294967296`, expected an unsigned 32-bit integer"},
-        {"remove_listener", {{"event", "actionPerformed"}, {"channelId", "11"}},
-         "invalid args `channelId` for command `remove_listener`: invalid type: string `\"11\"`, expected an unsigned 32-bit integer"},
-        {"register_action_types", {{"types", {{{"id", "reply"}}}}},
-         "invalid args `types` for command `register_action_types`: expected a list of action types, each an object with a string \"id\" and a list of objects \"actions\""},
+        { "notify", Json::object(),
+          "invalid args `options` for command `notify`: command notify missing required key options" },
+        { "notify",
+          { { "options", { { "title", 1 } } } },
+          "invalid args `options` for command `notify`: invalid type for \"title\": expected a string, got number" },
+        { "notify",
+          { { "options", "x" } },
+          "invalid args `options` for command `notify`: invalid type: expected a notification object, got string" },
+        { "remove_active", Json::object(),
+          "invalid args `notifications` for command `remove_active`: command remove_active missing required key "
+          "notifications" },
+        { "remove_active",
+          { { "notifications", { { { "id", "1" } } } } },
+          "invalid args `notifications` for command `remove_active`: expected a list of objects with a 32-bit integer "
+          "\"id\"" },
+        { "remove_active",
+          { { "notifications", { { { "id", 1 } }, { { "nope", 2 } } } } },
+          "invalid args `notifications` for command `remove_active`: expected a list of objects with a 32-bit integer "
+          "\"id\"" },
+        { "register_listener",
+          { { "handler", "__CHANNEL__:1" } },
+          "invalid args `event` for command `register_listener`: command register_listener missing required key "
+          "event" },
+        { "register_listener",
+          { { "event", "actionPerformed" }, { "handler", "7" } },
+          "invalid channel value `7`, expected a string in the `__CHANNEL__:ID` format" },
+        { "register_listener",
+          { { "event", "actionPerformed" }, { "handler", "__CHANNEL__:" } },
+          "invalid channel value `__CHANNEL__:`, expected a string in the `__CHANNEL__:ID` format" },
+        { "register_listener",
+          { { "event", "actionPerformed" }, { "handler", "__CHANNEL__:4294967296" } },
+          "invalid channel value `__CHANNEL__:4294967296`, expected a string in the `__CHANNEL__:ID` format" },
+        { "register_listener",
+          { { "event", "actionPerformed" }, { "handler", 5 } },
+          "invalid channel value `5`, expected a string in the `__CHANNEL__:ID` format" },
+        { "remove_listener",
+          { { "event", "actionPerformed" }, { "channelId", -1 } },
+          "invalid args `channelId` for command `remove_listener`: invalid type: number `-1`, expected an unsigned "
+          "32-bit integer" },
+        { "remove_listener",
+          { { "event", "actionPerformed" }, { "channelId", 4294967296 } },
+          "invalid args `channelId` for command `remove_listener`: invalid type: number `4294967296`, expected an "
+          "unsigned 32-bit integer" },
+        { "remove_listener",
+          { { "event", "actionPerformed" }, { "channelId", "11" } },
+          "invalid args `channelId` for command `remove_listener`: invalid type: string `\"11\"`, expected an unsigned "
+          "32-bit integer" },
+        { "register_action_types",
+          { { "types", { { { "id", "reply" } } } } },
+          "invalid args `types` for command `register_action_types`: expected a list of action types, each an object "
+          "with a string \"id\" and a list of objects \"actions\"" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.dump());
@@ -211,7 +233,7 @@ TEST_F(PluginTest, BadArgumentsAreRefusedAndShowNothing)
 
 TEST_F(PluginTest, RemoveActiveClosesEveryListedId)
 {
-    const Json args = { {"notifications", {{{"id", 1}}, {{"id", -1}}, {{"id", 2147483647}}}} };
+    const Json args = { { "notifications", { { { "id", 1 } }, { { "id", -1 } }, { { "id", 2147483647 } } } } };
     ASSERT_TRUE(*m_plugin.handle_page_command("remove_active", args));
     EXPECT_TRUE(m_closed.empty());
     run_tasks();
@@ -219,7 +241,7 @@ TEST_F(PluginTest, RemoveActiveClosesEveryListedId)
     EXPECT_EQ(m_closed, want);
 
     // Nothing to close: no task at all.
-    ASSERT_TRUE(*m_plugin.handle_page_command("remove_active", Json { {"notifications", Json::array()} }));
+    ASSERT_TRUE(*m_plugin.handle_page_command("remove_active", Json { { "notifications", Json::array() } }));
     EXPECT_TRUE(m_tasks.empty());
 }
 
@@ -231,14 +253,14 @@ TEST_F(PluginTest, ListenersAreAddedAndRemovedByEventAndChannel)
         ASSERT_TRUE(*reply) << reply->error();
         EXPECT_EQ(**reply, nullptr);
     };
-    call("register_listener", { {"event", "actionPerformed"}, {"handler", "__CHANNEL__:11"} });
-    call("register_listener", { {"event", "actionPerformed"}, {"handler", "__CHANNEL__:12"} });
-    call("register_listener", { {"event", "other"}, {"handler", "__CHANNEL__:11"} });
+    call("register_listener", { { "event", "actionPerformed" }, { "handler", "__CHANNEL__:11" } });
+    call("register_listener", { { "event", "actionPerformed" }, { "handler", "__CHANNEL__:12" } });
+    call("register_listener", { { "event", "other" }, { "handler", "__CHANNEL__:11" } });
     // Same channel, other event; and an unknown pair: neither removes anything else.
     // As the JSON reader would give it (unsigned) ...
     call("remove_listener", Json::parse(R"({"event": "actionPerformed", "channelId": 11})"));
     // ... and as C++ builds it (signed).
-    call("remove_listener", { {"event", "nothing"}, {"channelId", 12} });
+    call("remove_listener", { { "event", "nothing" }, { "channelId", 12 } });
 
     const std::vector<PageListener> want { { "actionPerformed", 12 }, { "other", 11 } };
     EXPECT_EQ(m_plugin.listeners(), want);
@@ -246,19 +268,20 @@ TEST_F(PluginTest, ListenersAreAddedAndRemovedByEventAndChannel)
 
 TEST_F(PluginTest, ActionTypesAreStoredById)
 {
-    const Json first = { {"types", {{{"id", "reply"}, {"actions", {{{"id", "send"}, {"title", "Send"}}}}},
-                                    {{"id", "none"}, {"actions", Json::array()}}}} };
+    const Json first = { { "types",
+                           { { { "id", "reply" }, { "actions", { { { "id", "send" }, { "title", "Send" } } } } },
+                             { { "id", "none" }, { "actions", Json::array() } } } } };
     ASSERT_TRUE(*m_plugin.handle_page_command("register_action_types", first));
-    const Json again = { {"types", {{{"id", "reply"}, {"actions", {{{"id", "later"}}}}}}} };
+    const Json again = { { "types", { { { "id", "reply" }, { "actions", { { { "id", "later" } } } } } } } };
     ASSERT_TRUE(*m_plugin.handle_page_command("register_action_types", again));
 
-    const std::vector<Json> replaced { Json { {"id", "later"} } };
+    const std::vector<Json> replaced { Json { { "id", "later" } } };
     EXPECT_EQ(m_plugin.actions_of("reply"), replaced);
     EXPECT_EQ(m_plugin.actions_of("none"), std::vector<Json>());
     EXPECT_FALSE(m_plugin.actions_of("missing"));
 
     // A list with one bad entry stores none of it.
-    const Json mixed = { {"types", {{{"id", "new"}, {"actions", Json::array()}}, {{"id", 3}}}} };
+    const Json mixed = { { "types", { { { "id", "new" }, { "actions", Json::array() } }, { { "id", 3 } } } } };
     ASSERT_FALSE(*m_plugin.handle_page_command("register_action_types", mixed));
     EXPECT_FALSE(m_plugin.actions_of("new"));
 }

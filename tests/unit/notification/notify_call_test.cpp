@@ -51,18 +51,18 @@ TEST(ComposeNotifyCall, Table)
     ignored_fields.extra = { { "k", 1 } };
 
     const Case cases[] = {
-        {"title and body", record("Goal", "Ajax 2-1"), expected_call("Goal", "Ajax 2-1")},
-        {"no title uses the product name", record(std::nullopt, "x"), expected_call("Zelvani", "x")},
-        {"empty title stays empty", record("", "x"), expected_call("", "x")},
-        {"no body is an empty body", record("t", std::nullopt), expected_call("t", "")},
-        {"icon replaces the executable name", record("t", "b", "dialog-information"),
-         expected_call("t", "b", "dialog-information")},
-        {"sound becomes the only hint", record("t", "b", std::nullopt, "message-new-instant"),
-         expected_call("t", "b", "zelvani", {{"sound-name", "message-new-instant"}})},
-        {"empty sound is still sent", record("t", "b", std::nullopt, ""),
-         expected_call("t", "b", "zelvani", {{"sound-name", ""}})},
-        {"markup passes untouched", record("<b>a</b> & b", "<i>x</i>"), expected_call("<b>a</b> & b", "<i>x</i>")},
-        {"other fields change nothing", ignored_fields, expected_call("Goal", "2-1")},
+        { "title and body", record("Goal", "Ajax 2-1"), expected_call("Goal", "Ajax 2-1") },
+        { "no title uses the product name", record(std::nullopt, "x"), expected_call("Zelvani", "x") },
+        { "empty title stays empty", record("", "x"), expected_call("", "x") },
+        { "no body is an empty body", record("t", std::nullopt), expected_call("t", "") },
+        { "icon replaces the executable name", record("t", "b", "dialog-information"),
+          expected_call("t", "b", "dialog-information") },
+        { "sound becomes the only hint", record("t", "b", std::nullopt, "message-new-instant"),
+          expected_call("t", "b", "zelvani", { { "sound-name", "message-new-instant" } }) },
+        { "empty sound is still sent", record("t", "b", std::nullopt, ""),
+          expected_call("t", "b", "zelvani", { { "sound-name", "" } }) },
+        { "markup passes untouched", record("<b>a</b> & b", "<i>x</i>"), expected_call("<b>a</b> & b", "<i>x</i>") },
+        { "other fields change nothing", ignored_fields, expected_call("Goal", "2-1") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,12 +90,12 @@ TEST(NotifyRequestRecord, CutsTitleAndBody)
     for (int i = 0; i < 80; ++i)
         two_byte_title += e_acute;
     const Case cases[] = {
-        {"short texts whole", "Goal", "Ajax 2-1", "Goal", "Ajax 2-1"},
-        {"title of 81", std::string(81, 't'), "b", std::string(80, 't'), "b"},
-        {"body of 160 whole", "t", std::string(160, 'b'), "t", std::string(160, 'b')},
-        {"body of 161", "t", std::string(161, 'b'), "t", std::string(160, 'b')},
-        {"80 two-byte characters whole", two_byte_title, "", two_byte_title, ""},
-        {"empty title and body stay set", "", "", "", ""},
+        { "short texts whole", "Goal", "Ajax 2-1", "Goal", "Ajax 2-1" },
+        { "title of 81", std::string(81, 't'), "b", std::string(80, 't'), "b" },
+        { "body of 160 whole", "t", std::string(160, 'b'), "t", std::string(160, 'b') },
+        { "body of 161", "t", std::string(161, 'b'), "t", std::string(160, 'b') },
+        { "80 two-byte characters whole", two_byte_title, "", two_byte_title, "" },
+        { "empty title and body stay set", "", "", "", "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,11 +116,11 @@ TEST(ExecutableName, FileNameOfPath)
         std::string_view path, want;
     };
     const Case cases[] = {
-        {"/usr/bin/zelvani", "zelvani"},
-        {"/opt/x/zelvani-copy", "zelvani-copy"},
-        {"zelvani", "zelvani"},
-        {"/usr/bin/with space", "with space"},
-        {"/", ""},
+        { "/usr/bin/zelvani", "zelvani" },
+        { "/opt/x/zelvani-copy", "zelvani-copy" },
+        { "zelvani", "zelvani" },
+        { "/usr/bin/with space", "with space" },
+        { "/", "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

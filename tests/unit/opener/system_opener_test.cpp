@@ -13,8 +13,9 @@ TEST(SystemOpener, TriesLaunchersInTurnUntilOneStarts)
     };
     const std::string url = "https://example.org/a b?x='1';rm -rf /";
     EXPECT_TRUE(open_with_default_handler(url, start_third));
-    const std::vector<std::vector<std::string>> want = {
-        { "xdg-open", url }, { "gio", "open", url }, { "gnome-open", url } };
+    const std::vector<std::vector<std::string>> want = { { "xdg-open", url },
+                                                         { "gio", "open", url },
+                                                         { "gnome-open", url } };
     EXPECT_EQ(tried, want); // the URL is always one argument of its own
 }
 

@@ -17,8 +17,7 @@ TEST(RunOnMain, RunsPostedWorkUntilTheLoopHasEnded)
     bool posted = false;
     std::thread([&] { posted = run_on_main([&ran] { ++ran; }); }).join();
     EXPECT_TRUE(posted);
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) {}
     EXPECT_EQ(ran, 1);
 
     stop_main_work();
@@ -28,8 +27,7 @@ TEST(RunOnMain, RunsPostedWorkUntilTheLoopHasEnded)
         posted = run_on_main([&ran, held = std::move(held)] { ++ran; });
     }).join();
     EXPECT_FALSE(posted);
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) {}
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(watch.expired());
 }

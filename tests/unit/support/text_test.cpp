@@ -17,10 +17,13 @@ TEST(Text, Utf8LossyReplacesEachMaximalInvalidSubpart)
         { "plain", "plain" },
         { "gr\xc3\xbc\xc3\x9f", "gr\xc3\xbc\xc3\x9f" },
         { "\xff", "\xef\xbf\xbd" },
-        { "a\xe2\x82", "a\xef\xbf\xbd" },                          // truncated three-byte sequence: one replacement
-        { "\xe2\x82" "b", "\xef\xbf\xbd" "b" },
+        { "a\xe2\x82", "a\xef\xbf\xbd" }, // truncated three-byte sequence: one replacement
+        { "\xe2\x82"
+          "b",
+          "\xef\xbf\xbd"
+          "b" },
         { "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" }, // surrogate: three replacements
-        { "\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd" },                // overlong
+        { "\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd" },                 // overlong
         { "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80" },
         { "\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" }, // above U+10FFFF
         { "a\0b"sv, "a\0b"sv },
@@ -42,7 +45,9 @@ TEST(Text, DecodeUtf8ReadsCodePointsAndSkipsWhatUtf8LossyReplaces)
         { "\xc2\x80\xdf\xbf", { 0x80, 0x7ff } },
         { "\xe0\xa0\x80\xef\xbf\xbf", { 0x800, 0xffff } },
         { "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", { 0x10000, 0x10ffff } },
-        { "\xe2\x82" "b", { replacement_character, U'b' } },
+        { "\xe2\x82"
+          "b",
+          { replacement_character, U'b' } },
         { "\xed\xa0\x80", { replacement_character, replacement_character, replacement_character } },
         { "\xc0\xaf", { replacement_character, replacement_character } },
         { "\xf0\x9f\x98", { replacement_character } },
@@ -73,7 +78,7 @@ TEST(Text, PercentDecode)
     };
     const Case cases[] = {
         { "start%2Ejs", "start.js" },
-        { "%2e%2E", ".." },     // either case, and an escape at the very end
+        { "%2e%2E", ".." }, // either case, and an escape at the very end
         { "100%", "100%" },
         { "%4", "%4" },
         { "%%41", "%A" },
@@ -124,11 +129,13 @@ TEST(Ascii, ClassesAndCaseFolding)
     };
     // The neighbours of every range, the end of input and a high byte read as a negative char.
     const Case cases[] = {
-        { '/', false, false, -1 }, { '0', true, false, 0 },   { '9', true, false, 9 },    { ':', false, false, -1 },
-        { '@', false, false, -1 }, { 'A', false, true, 10 },  { 'F', false, true, 15 },   { 'G', false, true, -1 },
-        { 'Z', false, true, -1 },  { '[', false, false, -1 }, { '`', false, false, -1 },  { 'a', false, true, 10 },
-        { 'f', false, true, 15 },  { 'g', false, true, -1 },  { 'z', false, true, -1 },   { '{', false, false, -1 },
-        { -1, false, false, -1 },  { static_cast<char>(0xb0), false, false, -1 },         { 0xb0, false, false, -1 },
+        { '/', false, false, -1 },  { '0', true, false, 0 },   { '9', true, false, 9 },
+        { ':', false, false, -1 },  { '@', false, false, -1 }, { 'A', false, true, 10 },
+        { 'F', false, true, 15 },   { 'G', false, true, -1 },  { 'Z', false, true, -1 },
+        { '[', false, false, -1 },  { '`', false, false, -1 }, { 'a', false, true, 10 },
+        { 'f', false, true, 15 },   { 'g', false, true, -1 },  { 'z', false, true, -1 },
+        { '{', false, false, -1 },  { -1, false, false, -1 },  { static_cast<char>(0xb0), false, false, -1 },
+        { 0xb0, false, false, -1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.c);

@@ -12,7 +12,8 @@
 
 namespace zelvani::url::test {
 
-inline bool is_surrogate_escape(const std::string& text, std::size_t i, char low, char high) {
+inline bool is_surrogate_escape(const std::string& text, std::size_t i, char low, char high)
+{
     if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') {
         return false;
     }
@@ -24,7 +25,8 @@ inline bool is_surrogate_escape(const std::string& text, std::size_t i, char low
 // Some cases hold unpaired UTF-16 surrogates, which JSON allows but a UTF-8
 // string cannot carry. A browser turns them into U+FFFD when they reach a URL
 // API (USVString conversion), so the tests see what a page would pass.
-inline std::string replace_lone_surrogates(const std::string& text) {
+inline std::string replace_lone_surrogates(const std::string& text)
+{
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -48,7 +50,8 @@ inline std::string replace_lone_surrogates(const std::string& text) {
 
 // Loads one of the web-platform-tests files from the test data folder the
 // harness names in ZELVANI_TEST_DATA, or else the tree's own tests/data.
-inline nlohmann::json load_wpt(const std::string& name) {
+inline nlohmann::json load_wpt(const std::string& name)
+{
     const char* root = std::getenv("ZELVANI_TEST_DATA");
     if (root == nullptr || *root == '\0') {
         root = ZELVANI_URL_TEST_DATA_FALLBACK;
@@ -67,11 +70,12 @@ inline nlohmann::json load_wpt(const std::string& name) {
 }
 
 // Makes the tallies visible both in the XML report and on the console.
-inline void report_counts(const std::string& table, int passed, int skipped, int failed) {
+inline void report_counts(const std::string& table, int passed, int skipped, int failed)
+{
     ::testing::Test::RecordProperty(table + "_passed", passed);
     ::testing::Test::RecordProperty(table + "_skipped", skipped);
     ::testing::Test::RecordProperty(table + "_failed", failed);
     std::printf("[ counts   ] %s: %d passed, %d skipped, %d failed\n", table.c_str(), passed, skipped, failed);
 }
 
-}  // namespace zelvani::url::test
+} // namespace zelvani::url::test

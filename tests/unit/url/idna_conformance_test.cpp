@@ -2,8 +2,8 @@
 // https://<input>/x.
 #include <gtest/gtest.h>
 
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "conformance_data.h"
 #include "url/url.h"
@@ -23,24 +23,24 @@ struct CodePointRange {
 // Cases with these code points may legitimately come out differently; they
 // are counted as skipped only when they do.
 constexpr CodePointRange newer_unicode[] = {
-    {0x10A0, 0x10C5, "Georgian capitals: disallowed in 15.0, mapped to small letters since 15.1"},
-    {0x10C7, 0x10C7, "Georgian capital: mapped since 15.1"},
-    {0x10CD, 0x10CD, "Georgian capital: mapped since 15.1"},
-    {0x1E9E, 0x1E9E, "capital sharp s: mapped to ss in 15.0, to sharp s since 15.1"},
-    {0x2132, 0x2132, "turned capital F: mapped since 15.1"},
-    {0x2183, 0x2183, "reversed one hundred: mapped since 15.1"},
-    {0x04C0, 0x04C0, "Cyrillic palochka: mapped since 15.1"},
-    {0x115F, 0x1160, "Hangul fillers: ignored since 15.1"},
-    {0x3164, 0x3164, "Hangul filler: ignored since 15.1"},
-    {0xFFA0, 0xFFA0, "halfwidth Hangul filler: ignored since 15.1"},
-    {0x17B4, 0x17B5, "Khmer inherent vowels: ignored since 15.1"},
-    {0x1D173, 0x1D17A, "musical formatting symbols: ignored in later UTS #46"},
-    {0x2F868, 0x2F868, "CJK compatibility ideograph: mapping corrected in 15.1"},
-    {0x2F874, 0x2F874, "CJK compatibility ideograph: mapping corrected in 15.1"},
-    {0x2F91F, 0x2F91F, "CJK compatibility ideograph: mapping corrected in 15.1"},
-    {0x2F95F, 0x2F95F, "CJK compatibility ideograph: mapping corrected in 15.1"},
-    {0x2F9BF, 0x2F9BF, "CJK compatibility ideograph: mapping corrected in 15.1"},
-    {0x323B0, 0x3347F, "CJK extension J: assigned after Unicode 15.0"},
+    { 0x10A0, 0x10C5, "Georgian capitals: disallowed in 15.0, mapped to small letters since 15.1" },
+    { 0x10C7, 0x10C7, "Georgian capital: mapped since 15.1" },
+    { 0x10CD, 0x10CD, "Georgian capital: mapped since 15.1" },
+    { 0x1E9E, 0x1E9E, "capital sharp s: mapped to ss in 15.0, to sharp s since 15.1" },
+    { 0x2132, 0x2132, "turned capital F: mapped since 15.1" },
+    { 0x2183, 0x2183, "reversed one hundred: mapped since 15.1" },
+    { 0x04C0, 0x04C0, "Cyrillic palochka: mapped since 15.1" },
+    { 0x115F, 0x1160, "Hangul fillers: ignored since 15.1" },
+    { 0x3164, 0x3164, "Hangul filler: ignored since 15.1" },
+    { 0xFFA0, 0xFFA0, "halfwidth Hangul filler: ignored since 15.1" },
+    { 0x17B4, 0x17B5, "Khmer inherent vowels: ignored since 15.1" },
+    { 0x1D173, 0x1D17A, "musical formatting symbols: ignored in later UTS #46" },
+    { 0x2F868, 0x2F868, "CJK compatibility ideograph: mapping corrected in 15.1" },
+    { 0x2F874, 0x2F874, "CJK compatibility ideograph: mapping corrected in 15.1" },
+    { 0x2F91F, 0x2F91F, "CJK compatibility ideograph: mapping corrected in 15.1" },
+    { 0x2F95F, 0x2F95F, "CJK compatibility ideograph: mapping corrected in 15.1" },
+    { 0x2F9BF, 0x2F9BF, "CJK compatibility ideograph: mapping corrected in 15.1" },
+    { 0x323B0, 0x3347F, "CJK extension J: assigned after Unicode 15.0" },
 };
 
 // Punycode labels that decode to one of the code points above, or that
@@ -52,7 +52,8 @@ constexpr std::string_view newer_unicode_inputs[] = {
     "xn--9-i0j5967eg3qz.ss",
 };
 
-const char* newer_unicode_reason(const std::string& input) {
+const char* newer_unicode_reason(const std::string& input)
+{
     for (std::string_view listed : newer_unicode_inputs) {
         if (input == listed) {
             return "punycode label whose validity changed after Unicode 15.0";
@@ -77,7 +78,8 @@ const char* newer_unicode_reason(const std::string& input) {
     return nullptr;
 }
 
-TEST(IdnaConformance, HostsOfIdnaTestV2) {
+TEST(IdnaConformance, HostsOfIdnaTestV2)
+{
     const json table = test::load_wpt("IdnaTestV2.json");
     int passed = 0;
     int skipped = 0;
@@ -88,7 +90,7 @@ TEST(IdnaConformance, HostsOfIdnaTestV2) {
         }
         const auto input = entry["input"].get<std::string>();
         if (input.empty()) {
-            ++skipped;  // an empty host cannot be written as a URL
+            ++skipped; // an empty host cannot be written as a URL
             continue;
         }
         const auto url = Url::parse("https://" + input + "/x");
@@ -107,5 +109,5 @@ TEST(IdnaConformance, HostsOfIdnaTestV2) {
     test::report_counts("IdnaTestV2", passed, skipped, failed);
 }
 
-}  // namespace
-}  // namespace zelvani::url
+} // namespace
+} // namespace zelvani::url

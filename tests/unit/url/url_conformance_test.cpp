@@ -12,7 +12,8 @@ namespace {
 
 using nlohmann::json;
 
-std::string describe(const json& entry) {
+std::string describe(const json& entry)
+{
     std::string text = "input " + entry["input"].dump();
     if (!entry["base"].is_null()) {
         text += " base " + entry["base"].dump();
@@ -21,7 +22,8 @@ std::string describe(const json& entry) {
 }
 
 // Returns an explanation of the first mismatch, or nullopt when the case passes.
-std::optional<std::string> run_case(const json& entry) {
+std::optional<std::string> run_case(const json& entry)
+{
     std::optional<Url> base;
     if (entry["base"].is_string()) {
         auto parsed = Url::parse(entry["base"].get<std::string>());
@@ -48,10 +50,10 @@ std::optional<std::string> run_case(const json& entry) {
         return "unexpected failure: " + url.error();
     }
     const std::pair<const char*, std::string_view> fields[] = {
-        {"href", url->href()},         {"protocol", url->protocol()}, {"username", url->username()},
-        {"password", url->password()}, {"host", url->host()},         {"hostname", url->hostname()},
-        {"port", url->port()},         {"pathname", url->pathname()}, {"search", url->search()},
-        {"hash", url->hash()},
+        { "href", url->href() },         { "protocol", url->protocol() }, { "username", url->username() },
+        { "password", url->password() }, { "host", url->host() },         { "hostname", url->hostname() },
+        { "port", url->port() },         { "pathname", url->pathname() }, { "search", url->search() },
+        { "hash", url->hash() },
     };
     for (const auto& [name, actual] : fields) {
         if (entry.contains(name) && entry[name].get<std::string>() != actual) {
@@ -68,13 +70,14 @@ std::optional<std::string> run_case(const json& entry) {
     return std::nullopt;
 }
 
-TEST(UrlConformance, EveryUrlTestDataCasePasses) {
+TEST(UrlConformance, EveryUrlTestDataCasePasses)
+{
     const json table = test::load_wpt("urltestdata.json");
     int passed = 0;
     int failed = 0;
     for (const json& entry : table) {
         if (!entry.is_object()) {
-            continue;  // comment strings
+            continue; // comment strings
         }
         if (const auto problem = run_case(entry)) {
             ++failed;
@@ -86,5 +89,5 @@ TEST(UrlConformance, EveryUrlTestDataCasePasses) {
     test::report_counts("urltestdata", passed, 0, failed);
 }
 
-}  // namespace
-}  // namespace zelvani::url
+} // namespace
+} // namespace zelvani::url

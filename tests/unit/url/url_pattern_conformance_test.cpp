@@ -16,21 +16,23 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* components[] = {"protocol", "username", "password", "hostname",
-                                       "port",     "pathname", "search",   "hash"};
+constexpr const char* components[] = { "protocol", "username", "password", "hostname",
+                                       "port",     "pathname", "search",   "hash" };
 
 // Cases the regex engine cannot run the way ECMAScript does, keyed by the
 // pattern argument list as JSON, with the reason.
-const std::map<std::string, std::string>& skip_list() {
-    static const std::map<std::string, std::string> skips{
-        {R"([{"pathname":"*{}**?"}])",
-         "ECMAScript leaves an optional group that could only match the empty string undefined "
-         "(empty iterations of a quantified group are rejected); ICU captures \"\" instead"},
+const std::map<std::string, std::string>& skip_list()
+{
+    static const std::map<std::string, std::string> skips {
+        { R"([{"pathname":"*{}**?"}])",
+          "ECMAScript leaves an optional group that could only match the empty string undefined "
+          "(empty iterations of a quantified group are rejected); ICU captures \"\" instead" },
     };
     return skips;
 }
 
-UrlPatternInit to_init(const json& object) {
+UrlPatternInit to_init(const json& object)
+{
     UrlPatternInit init;
     const auto get = [&](const char* key) -> std::optional<std::string> {
         if (object.contains(key)) {
@@ -50,42 +52,67 @@ UrlPatternInit to_init(const json& object) {
     return init;
 }
 
-std::optional<std::string> init_field(const UrlPatternInit& init, std::string_view name) {
-    if (name == "protocol") return init.protocol;
-    if (name == "username") return init.username;
-    if (name == "password") return init.password;
-    if (name == "hostname") return init.hostname;
-    if (name == "port") return init.port;
-    if (name == "pathname") return init.pathname;
-    if (name == "search") return init.search;
+std::optional<std::string> init_field(const UrlPatternInit& init, std::string_view name)
+{
+    if (name == "protocol")
+        return init.protocol;
+    if (name == "username")
+        return init.username;
+    if (name == "password")
+        return init.password;
+    if (name == "hostname")
+        return init.hostname;
+    if (name == "port")
+        return init.port;
+    if (name == "pathname")
+        return init.pathname;
+    if (name == "search")
+        return init.search;
     return init.hash;
 }
 
-std::string_view pattern_field(const UrlPattern& pattern, std::string_view name) {
-    if (name == "protocol") return pattern.protocol();
-    if (name == "username") return pattern.username();
-    if (name == "password") return pattern.password();
-    if (name == "hostname") return pattern.hostname();
-    if (name == "port") return pattern.port();
-    if (name == "pathname") return pattern.pathname();
-    if (name == "search") return pattern.search();
+std::string_view pattern_field(const UrlPattern& pattern, std::string_view name)
+{
+    if (name == "protocol")
+        return pattern.protocol();
+    if (name == "username")
+        return pattern.username();
+    if (name == "password")
+        return pattern.password();
+    if (name == "hostname")
+        return pattern.hostname();
+    if (name == "port")
+        return pattern.port();
+    if (name == "pathname")
+        return pattern.pathname();
+    if (name == "search")
+        return pattern.search();
     return pattern.hash();
 }
 
-const UrlPatternComponentResult& result_field(const UrlPatternResult& result, std::string_view name) {
-    if (name == "protocol") return result.protocol;
-    if (name == "username") return result.username;
-    if (name == "password") return result.password;
-    if (name == "hostname") return result.hostname;
-    if (name == "port") return result.port;
-    if (name == "pathname") return result.pathname;
-    if (name == "search") return result.search;
+const UrlPatternComponentResult& result_field(const UrlPatternResult& result, std::string_view name)
+{
+    if (name == "protocol")
+        return result.protocol;
+    if (name == "username")
+        return result.username;
+    if (name == "password")
+        return result.password;
+    if (name == "hostname")
+        return result.hostname;
+    if (name == "port")
+        return result.port;
+    if (name == "pathname")
+        return result.pathname;
+    if (name == "search")
+        return result.search;
     return result.hash;
 }
 
-std::expected<UrlPattern, std::string> construct(const json& args) {
+std::expected<UrlPattern, std::string> construct(const json& args)
+{
     if (args.empty()) {
-        return UrlPattern::create(UrlPatternInit{});
+        return UrlPattern::create(UrlPatternInit {});
     }
     UrlPatternOptions options;
     std::optional<std::string> base;
@@ -112,7 +139,8 @@ std::expected<UrlPattern, std::string> construct(const json& args) {
     return UrlPattern::create(to_init(args[0]), options);
 }
 
-bool has_empty_component(const json& entry, std::string_view component) {
+bool has_empty_component(const json& entry, std::string_view component)
+{
     if (!entry.contains("exactly_empty_components")) {
         return false;
     }
@@ -125,7 +153,8 @@ bool has_empty_component(const json& entry, std::string_view component) {
 }
 
 // The pattern string wpt expects when the case does not list one.
-std::string default_expected(const json& entry, std::string_view component) {
+std::string default_expected(const json& entry, std::string_view component)
+{
     const json& args = entry.at("pattern");
     if (has_empty_component(entry, component)) {
         return "";
@@ -134,15 +163,15 @@ std::string default_expected(const json& entry, std::string_view component) {
     if (dictionary && args[0].contains(component) && !args[0].at(std::string(component)).get<std::string>().empty()) {
         return args[0].at(std::string(component)).get<std::string>();
     }
-    static const std::map<std::string_view, std::vector<const char*>> earlier{
-        {"protocol", {}},
-        {"hostname", {"protocol"}},
-        {"port", {"protocol", "hostname"}},
-        {"username", {}},
-        {"password", {}},
-        {"pathname", {"protocol", "hostname", "port"}},
-        {"search", {"protocol", "hostname", "port", "pathname"}},
-        {"hash", {"protocol", "hostname", "port", "pathname", "search"}},
+    static const std::map<std::string_view, std::vector<const char*>> earlier {
+        { "protocol", {} },
+        { "hostname", { "protocol" } },
+        { "port", { "protocol", "hostname" } },
+        { "username", {} },
+        { "password", {} },
+        { "pathname", { "protocol", "hostname", "port" } },
+        { "search", { "protocol", "hostname", "port", "pathname" } },
+        { "hash", { "protocol", "hostname", "port", "pathname", "search" } },
     };
     if (dictionary) {
         for (const char* name : earlier.at(component)) {
@@ -158,17 +187,23 @@ std::string default_expected(const json& entry, std::string_view component) {
         base = Url::parse(args[1].get<std::string>()).value();
     }
     if (base && component != "username" && component != "password") {
-        if (component == "protocol") return std::string(base->scheme());
-        if (component == "hostname") return std::string(base->hostname());
-        if (component == "port") return std::string(base->port());
-        if (component == "pathname") return std::string(base->pathname());
-        if (component == "search") return std::string(base->search().empty() ? "" : base->search().substr(1));
+        if (component == "protocol")
+            return std::string(base->scheme());
+        if (component == "hostname")
+            return std::string(base->hostname());
+        if (component == "port")
+            return std::string(base->port());
+        if (component == "pathname")
+            return std::string(base->pathname());
+        if (component == "search")
+            return std::string(base->search().empty() ? "" : base->search().substr(1));
         return std::string(base->hash().empty() ? "" : base->hash().substr(1));
     }
     return "*";
 }
 
-std::optional<std::string> check_groups(const json& expected, const UrlPatternComponentResult& actual) {
+std::optional<std::string> check_groups(const json& expected, const UrlPatternComponentResult& actual)
+{
     std::map<std::string, std::optional<std::string>> want;
     for (const auto& [key, value] : expected.at("groups").items()) {
         want[key] = value.is_null() ? std::nullopt : std::optional<std::string>(value.get<std::string>());
@@ -187,7 +222,8 @@ std::optional<std::string> check_groups(const json& expected, const UrlPatternCo
     return std::nullopt;
 }
 
-std::optional<std::string> run_case(const json& entry) {
+std::optional<std::string> run_case(const json& entry)
+{
     const auto pattern = construct(entry.at("pattern"));
     // Most cases carry no "expected_obj"; a const object must not be read
     // with operator[] at a key it lacks.
@@ -205,19 +241,19 @@ std::optional<std::string> run_case(const json& entry) {
         const std::string expected = expected_obj.contains(component) ? expected_obj.at(component).get<std::string>()
                                                                       : default_expected(entry, component);
         if (pattern_field(*pattern, component) != expected) {
-            return std::string("pattern ") + component + ": expected \"" + expected + "\" got \"" +
-                   std::string(pattern_field(*pattern, component)) + "\"";
+            return std::string("pattern ") + component + ": expected \"" + expected + "\" got \""
+                + std::string(pattern_field(*pattern, component)) + "\"";
         }
     }
     if (!entry.contains("expected_match")) {
         return std::nullopt;
     }
     const json& inputs = entry.value("inputs", json::array());
-    const UrlPatternInput input = inputs.empty()          ? UrlPatternInput(UrlPatternInit{})
-                                  : inputs[0].is_string() ? UrlPatternInput(inputs[0].get<std::string>())
-                                                          : UrlPatternInput(to_init(inputs[0]));
-    const std::optional<std::string> base =
-        inputs.size() > 1 ? std::optional<std::string>(inputs[1].get<std::string>()) : std::nullopt;
+    const UrlPatternInput input = inputs.empty() ? UrlPatternInput(UrlPatternInit {})
+        : inputs[0].is_string()                  ? UrlPatternInput(inputs[0].get<std::string>())
+                                                 : UrlPatternInput(to_init(inputs[0]));
+    const std::optional<std::string> base = inputs.size() > 1 ? std::optional<std::string>(inputs[1].get<std::string>())
+                                                              : std::nullopt;
     const auto matched = pattern->match(input, base);
     const json& expected_match = entry.at("expected_match");
     if (expected_match == "error") {
@@ -227,9 +263,8 @@ std::optional<std::string> run_case(const json& entry) {
         return "exec failed: " + matched.error();
     }
     // test() must agree with exec().
-    const bool tested = std::holds_alternative<std::string>(input)
-                            ? pattern->test(std::get<std::string>(input), base)
-                            : pattern->test(std::get<UrlPatternInit>(input));
+    const bool tested = std::holds_alternative<std::string>(input) ? pattern->test(std::get<std::string>(input), base)
+                                                                   : pattern->test(std::get<UrlPatternInit>(input));
     if (tested != !expected_match.is_null()) {
         return "test() returned " + std::string(tested ? "true" : "false");
     }
@@ -253,8 +288,8 @@ std::optional<std::string> run_case(const json& entry) {
         }
         const UrlPatternInit expected_init = to_init(expected_inputs[i]);
         for (const char* component : components) {
-            if (init_field(std::get<UrlPatternInit>(result.inputs[i]), component) !=
-                init_field(expected_init, component)) {
+            if (init_field(std::get<UrlPatternInit>(result.inputs[i]), component)
+                != init_field(expected_init, component)) {
                 return "inputs differ";
             }
         }
@@ -262,7 +297,7 @@ std::optional<std::string> run_case(const json& entry) {
     for (const char* component : components) {
         json expected = expected_match.contains(component) ? expected_match.at(component) : json();
         if (expected.is_null()) {
-            expected = {{"input", ""}, {"groups", json::object()}};
+            expected = { { "input", "" }, { "groups", json::object() } };
             if (!has_empty_component(entry, component)) {
                 expected["groups"]["0"] = "";
             }
@@ -274,7 +309,8 @@ std::optional<std::string> run_case(const json& entry) {
     return std::nullopt;
 }
 
-TEST(UrlPatternConformance, EveryUrlPatternTestDataCase) {
+TEST(UrlPatternConformance, EveryUrlPatternTestDataCase)
+{
     const json table = test::load_wpt("urlpatterntestdata.json");
     int passed = 0;
     int skipped = 0;
@@ -296,5 +332,5 @@ TEST(UrlPatternConformance, EveryUrlPatternTestDataCase) {
     test::report_counts("urlpatterntestdata", passed, skipped, failed);
 }
 
-}  // namespace
-}  // namespace zelvani::url
+} // namespace
+} // namespace zelvani::url

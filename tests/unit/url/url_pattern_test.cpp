@@ -17,7 +17,8 @@ constexpr const char* origin_pattern = "https://app.example:8443/*";
 class OriginWildcard : public ::testing::TestWithParam<std::pair<const char*, bool>> {};
 
 // "ORIGIN/*" must admit every URL of the origin and nothing else.
-TEST_P(OriginWildcard, MatchesExactlyThatOrigin) {
+TEST_P(OriginWildcard, MatchesExactlyThatOrigin)
+{
     const auto pattern = UrlPattern::create(origin_pattern);
     ASSERT_TRUE(pattern.has_value()) << pattern.error();
     const auto url = Url::parse(GetParam().first);
@@ -28,23 +29,18 @@ TEST_P(OriginWildcard, MatchesExactlyThatOrigin) {
 
 INSTANTIATE_TEST_SUITE_P(
     SameOriginOnly, OriginWildcard,
-    ::testing::Values(std::pair{"https://app.example:8443/", true},
-                      std::pair{"https://app.example:8443/a/b/c", true},
-                      std::pair{"https://app.example:8443/a?x=1&y=2", true},
-                      std::pair{"https://app.example:8443/#frag", true},
-                      std::pair{"https://app.example:8443/a/../b?q#h", true},
-                      std::pair{"https://APP.example:8443/x", true},
-                      std::pair{"https://user:pw@app.example:8443/x", true},
-                      std::pair{"http://app.example:8443/", false},
-                      std::pair{"wss://app.example:8443/", false},
-                      std::pair{"https://app.example/", false},
-                      std::pair{"https://app.example:443/", false},
-                      std::pair{"https://app.example:8444/", false},
-                      std::pair{"https://evil.example:8443/", false},
-                      std::pair{"https://app.example.evil:8443/", false},
-                      std::pair{"https://sub.app.example:8443/", false}));
+    ::testing::Values(
+        std::pair { "https://app.example:8443/", true }, std::pair { "https://app.example:8443/a/b/c", true },
+        std::pair { "https://app.example:8443/a?x=1&y=2", true }, std::pair { "https://app.example:8443/#frag", true },
+        std::pair { "https://app.example:8443/a/../b?q#h", true }, std::pair { "https://APP.example:8443/x", true },
+        std::pair { "https://user:pw@app.example:8443/x", true }, std::pair { "http://app.example:8443/", false },
+        std::pair { "wss://app.example:8443/", false }, std::pair { "https://app.example/", false },
+        std::pair { "https://app.example:443/", false }, std::pair { "https://app.example:8444/", false },
+        std::pair { "https://evil.example:8443/", false }, std::pair { "https://app.example.evil:8443/", false },
+        std::pair { "https://sub.app.example:8443/", false }));
 
-TEST(UrlPattern, OriginWithDefaultPortMatchesOnlyTheDefaultPort) {
+TEST(UrlPattern, OriginWithDefaultPortMatchesOnlyTheDefaultPort)
+{
     const auto pattern = UrlPattern::create("https://app.example/*");
     ASSERT_TRUE(pattern.has_value());
     EXPECT_EQ(pattern->port(), "");
@@ -52,7 +48,8 @@ TEST(UrlPattern, OriginWithDefaultPortMatchesOnlyTheDefaultPort) {
     EXPECT_FALSE(pattern->test("https://app.example:8443/x"));
 }
 
-TEST(UrlPattern, ExecReportsNamedGroups) {
+TEST(UrlPattern, ExecReportsNamedGroups)
+{
     const auto pattern = UrlPattern::create("https://app.example/api/:command/*");
     ASSERT_TRUE(pattern.has_value());
     const auto result = pattern->exec("https://app.example/api/open/a/b?x");
@@ -64,16 +61,18 @@ TEST(UrlPattern, ExecReportsNamedGroups) {
     EXPECT_EQ(result->search.input, "x");
 }
 
-TEST(UrlPattern, RejectsInvalidPatternsWithAMessage) {
-    for (const char* bad : {"https://app.example/:id(\\m)", "https://app.example/:a/:a", "relative/*",
-                            "https://exa mple/*"}) {
+TEST(UrlPattern, RejectsInvalidPatternsWithAMessage)
+{
+    for (const char* bad :
+         { "https://app.example/:id(\\m)", "https://app.example/:a/:a", "relative/*", "https://exa mple/*" }) {
         const auto pattern = UrlPattern::create(bad);
         ASSERT_FALSE(pattern.has_value()) << bad;
         EXPECT_FALSE(pattern.error().empty());
     }
 }
 
-TEST(UrlPattern, CopiesShareBehaviour) {
+TEST(UrlPattern, CopiesShareBehaviour)
+{
     auto original = UrlPattern::create("https://app.example/*");
     const UrlPattern copy = *original;
     original = UrlPattern::create("https://other.example/*");
@@ -81,12 +80,13 @@ TEST(UrlPattern, CopiesShareBehaviour) {
     EXPECT_FALSE(copy.test("https://other.example/x"));
 }
 
-TEST(UrlPattern, CanBeUsedFromSeveralThreadsAtOnce) {
+TEST(UrlPattern, CanBeUsedFromSeveralThreadsAtOnce)
+{
     const auto pattern = UrlPattern::create("https://app.example/:section(\\d+)/*");
     ASSERT_TRUE(pattern.has_value());
     const auto matching = Url::parse("https://app.example/42/x");
     const auto other = Url::parse("https://app.example/abc/x");
-    std::atomic<int> wrong{0};
+    std::atomic<int> wrong { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&] {
@@ -107,12 +107,13 @@ TEST(UrlPattern, CanBeUsedFromSeveralThreadsAtOnce) {
 // A pattern whose expression backtracks exponentially: without a budget,
 // matching "x:" plus 28 "b" took seconds and every further "b" doubled it.
 // Out of budget, the match fails, whatever the input's length.
-TEST(UrlPattern, ExponentialBacktrackingEndsAsNoMatch) {
+TEST(UrlPattern, ExponentialBacktrackingEndsAsNoMatch)
+{
     UrlPatternInit init;
     init.pathname = ":a*'*";
     const auto pattern = UrlPattern::create(init);
     ASSERT_TRUE(pattern.has_value()) << pattern.error();
-    for (const std::size_t length : {40U, 200U}) {
+    for (const std::size_t length : { 40U, 200U }) {
         UrlPatternInit input;
         input.pathname = "x:" + std::string(length, 'b');
         EXPECT_FALSE(pattern->test(input)) << length;
@@ -123,7 +124,8 @@ TEST(UrlPattern, ExponentialBacktrackingEndsAsNoMatch) {
 // Creating a pattern matches its protocol against the special schemes; a
 // protocol of many wildcards made that take seconds (found by fuzzing). Only
 // finishing matters here, so the outcome is not checked.
-TEST(UrlPattern, CreationWithManyWildcardsEnds) {
+TEST(UrlPattern, CreationWithManyWildcardsEnds)
+{
     const auto pattern = UrlPattern::create("http*********+***********************htt**tsh://;):/@/[/");
     if (pattern) {
         (void)pattern->test("https://app.example/");
@@ -131,12 +133,13 @@ TEST(UrlPattern, CreationWithManyWildcardsEnds) {
 }
 
 // The budget leaves room for long URLs against ordinary patterns.
-TEST(UrlPattern, LongUrlsStillMatchOrdinaryPatterns) {
+TEST(UrlPattern, LongUrlsStillMatchOrdinaryPatterns)
+{
     const auto pattern = UrlPattern::create("https://app.example/:section/*");
     ASSERT_TRUE(pattern.has_value());
     const std::string url = "https://app.example/s/" + std::string(200'000, 'p') + "?" + std::string(50'000, 'q');
     EXPECT_TRUE(pattern->test(url));
 }
 
-}  // namespace
-}  // namespace zelvani::url
+} // namespace
+} // namespace zelvani::url
