@@ -5,7 +5,6 @@
 #include "support/text.h"
 
 namespace zelvani::url {
-namespace {
 
 bool is_forbidden_host_code_point(unsigned char c)
 {
@@ -32,6 +31,8 @@ bool is_forbidden_host_code_point(unsigned char c)
         return false;
     }
 }
+
+namespace {
 
 std::expected<std::string, ParseError> parse_opaque_host(std::string_view input)
 {

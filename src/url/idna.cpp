@@ -34,29 +34,10 @@ const UIDNA* idna_instance()
     return instance;
 }
 
+// The forbidden host code points, C0 controls, U+0025 (%) and U+007F DELETE.
 bool is_forbidden_domain_code_point(unsigned char c)
 {
-    if (c <= 0x20 || c == 0x7F) {
-        return true;
-    }
-    switch (c) {
-    case '#':
-    case '%':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|':
-        return true;
-    default:
-        return false;
-    }
+    return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
 
 // Plain ASCII names with no punycode label need only lower-casing; this is

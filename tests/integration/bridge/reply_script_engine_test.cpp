@@ -2,6 +2,7 @@
 #include "bridge/message_reply.h"
 #include "bridge/names.h"
 #include "bridge/reply_script.h"
+#include "hostile_json.h"
 #include "node_runner.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,6 @@ namespace zelvani::bridge {
 namespace {
 
 using nlohmann::json;
-
-// An object whose JSON text is `size` bytes or a little more, full of the
-// characters a string literal must escape.
-json hostile_object(std::size_t size)
-{
-    json value = json::object();
-    value["q"] = "it's a \"quote\" and a back\\slash ' \\' \\\\'";
-    value["fill"] = std::string(size > 80 ? size - 80 : 0, '\'');
-    return value;
-}
 
 // Hostile replies: whatever a command returns, the page must receive it as
 // data. Node evaluates each script the way the page would.

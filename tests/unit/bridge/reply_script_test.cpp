@@ -1,6 +1,7 @@
 #include "bridge/message_reply.h"
 #include "bridge/names.h"
 #include "bridge/reply_script.h"
+#include "hostile_json.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +32,6 @@ std::optional<json> read_json_parse_form(std::string_view script)
         text += literal[i];
     }
     return json::parse(text);
-}
-
-// An object whose JSON text is `size` bytes or a little more, full of the
-// characters a string literal must escape.
-json hostile_object(std::size_t size)
-{
-    json value = json::object();
-    value["q"] = "it's a \"quote\" and a back\\slash ' \\' \\\\'";
-    value["fill"] = std::string(size > 80 ? size - 80 : 0, '\'');
-    return value;
 }
 
 TEST(ReplyValue, SizeThresholdsTable)
