@@ -1,6 +1,7 @@
 #include "app/sandbox_gtk.h"
 
 #include "app/web_sandbox.h"
+#include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 
 #include <gio/gio.h>
@@ -48,13 +49,13 @@ std::string text_of(GBytes* bytes)
 
 // The launcher's process, or why there is none.
 struct SandboxTrial::Started {
-    GSubprocess* process = nullptr;
+    support::GObjectPtr<GSubprocess> process;
     SandboxProbe refusal;
 };
 
 // Starts the launcher once, as the engine would. Nothing waits for it here:
 // its answer is read in decide().
-SandboxTrial::SandboxTrial() : m_started(new Started)
+SandboxTrial::SandboxTrial() : m_started(std::make_unique<Started>())
 {
     const std::string launcher(sandbox_launcher);
     const std::string proxy(sandbox_bus_proxy);
@@ -74,26 +75,18 @@ SandboxTrial::SandboxTrial() : m_started(new Started)
     argv.push_back(nullptr);
 
     GError* error = nullptr;
-    m_started->process = g_subprocess_newv(
-        argv.data(), GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE), &error);
+    m_started->process = support::GObjectPtr<GSubprocess>::adopt(g_subprocess_newv(
+        argv.data(), GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE), &error));
     if (!m_started->process)
         m_started->refusal = { SandboxProbe::Outcome::not_started, 0, error ? error->message : "" };
     g_clear_error(&error);
 }
 
-SandboxTrial::SandboxTrial(SandboxTrial&& other) noexcept : m_started(other.m_started)
-{
-    other.m_started = nullptr;
-}
+SandboxTrial::SandboxTrial(SandboxTrial&&) noexcept = default;
 
 // A launcher still running when the shell gives up on start-up is left to
 // end by itself: it runs nothing but `true`, and dies with its parent.
-SandboxTrial::~SandboxTrial()
-{
-    if (m_started && m_started->process)
-        g_object_unref(m_started->process);
-    delete m_started;
-}
+SandboxTrial::~SandboxTrial() = default;
 
 namespace {
 
@@ -138,7 +131,7 @@ SandboxProbe collect(GSubprocess* process)
 void SandboxTrial::decide(WebKitWebContext* context)
 {
     support::assert_main_thread();
-    const auto decision = decide_sandbox(m_started->process ? collect(m_started->process) : m_started->refusal);
+    const auto decision = decide_sandbox(m_started->process ? collect(m_started->process.get()) : m_started->refusal);
     if (decision.enable)
         webkit_web_context_set_sandbox_enabled(context, TRUE);
     else

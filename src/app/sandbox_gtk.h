@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
 namespace zelvani::app {
 
 // A trial run of the sandbox launcher, started as early as the process can
@@ -26,7 +28,7 @@ public:
 
 private:
     struct Started;
-    Started* m_started;
+    std::unique_ptr<Started> m_started;
 };
 
 } // namespace zelvani::app
