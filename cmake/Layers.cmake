@@ -1,4 +1,5 @@
-# The layer rule, kept by the build (docs/ARCHITECTURE.md, "Layers").
+# The layer rule, kept by the build (docs/ARCHITECTURE.md, "Layers", and
+# docs/layers.md).
 #
 # Every library of src/ is listed here once, as pure or glue. A pure library
 # neither includes nor links GLib, GTK or WebKit; glue libraries may, and
