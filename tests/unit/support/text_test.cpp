@@ -64,7 +64,8 @@ TEST(Text, DecodeUtf8ReadsCodePointsAndSkipsWhatUtf8LossyReplaces)
         }
         EXPECT_EQ(got, c.want);
         std::size_t replaced = 0;
-        for (std::string_view rest = utf8_lossy(c.in); rest.find("\xef\xbf\xbd") != std::string_view::npos; ++replaced)
+        const std::string lossy = utf8_lossy(c.in);
+        for (std::string_view rest = lossy; rest.find("\xef\xbf\xbd") != std::string_view::npos; ++replaced)
             rest.remove_prefix(rest.find("\xef\xbf\xbd") + 3);
         EXPECT_EQ(lossy_replacements, replaced);
     }
