@@ -21,9 +21,11 @@ Capability static_capability()
 
 namespace {
 
-// An origin as a pattern that matches it literally. Only an IPv6 host can
-// carry pattern syntax ("[::1]": ":" would start a named group), so the
-// colons inside its brackets are escaped; the port's ":" stays a separator.
+// An origin as a pattern that matches it literally. A domain may hold
+// characters that pattern syntax reads as wildcards, groups or modifiers
+// ("a*b.example" would also match "aevil.b.example"), so every one of them is
+// escaped. Colons are separators ("https:", ":8443") except inside an IPv6
+// host's brackets, where they would start a named group.
 std::string origin_pattern(std::string_view origin)
 {
     std::string pattern;
@@ -34,7 +36,9 @@ std::string origin_pattern(std::string_view origin)
             in_brackets = true;
         else if (c == ']')
             in_brackets = false;
-        else if (c == ':' && in_brackets)
+        const bool syntax = c == '*' || c == '+' || c == '?' || c == '(' || c == ')' || c == '{' || c == '}'
+            || c == '\\' || (c == ':' && in_brackets);
+        if (syntax)
             pattern += '\\';
         pattern += c;
     }

@@ -269,6 +269,30 @@ TEST(CommandAuthority, OriginPatternCoversThatOriginOnly)
     }
 }
 
+// A domain may hold characters that pattern syntax gives a meaning: a
+// wildcard, a regular-expression group, a group or a modifier. The grant
+// must hold for that server and reach no host the origin does not name.
+TEST(CommandAuthority, ServerGrantForAHostWithPatternSyntaxCoversThatOriginOnly)
+{
+    struct Case {
+        std::string_view origin;
+        std::string_view other_page;
+    };
+    const Case cases[] = {
+        { "https://a*b.example", "https://aevil.b.example/" }, { "https://x(.*).example", "https://xevil.example/" },
+        { "https://a{b}c.example", "https://abc.example/" },   { "https://a+b.example", "https://aab.example/" },
+        { "https://a)b.example", "https://ab.example/" },      { "https://a}b.example", "https://ab.example/" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("server ") + std::string(c.origin));
+        const auto authority = started();
+        connect(*authority, c.origin);
+        const std::string own_page = std::string(c.origin) + "/app/?x#y";
+        expect_decision(*authority, { "notify", own_page }, Want::Allow);
+        expect_decision(*authority, { "notify", c.other_page }, Want::Refuse);
+    }
+}
+
 // An IPv6 host has colons that pattern syntax would read as named groups;
 // the server grant must still cover exactly that origin.
 TEST(CommandAuthority, ServerGrantForAnIpv6OriginCoversThatOrigin)
