@@ -78,9 +78,7 @@ class XServer:
         if getattr(self, "display", None):
             self.display.close()
             self.display = None
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(timeout=10)
+        terminate(self.process)
 
     # -- windows -----------------------------------------------------------
 
@@ -245,11 +243,13 @@ def retry_button_shown(x, window):
 
 
 def terminate(process):
-    """Asks a child to stop, kills it if it will not, and returns its status."""
+    """Asks a child to stop, kills it if it will not, and returns its status.
+    A loaded machine may take a while to let it finish cleanly, so only one
+    still running after the usual deadline counts as not stopping."""
     if process.poll() is None:
         process.send_signal(signal.SIGTERM)
         try:
-            process.wait(timeout=10)
+            process.wait(timeout=DEFAULT_TIMEOUT)
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()

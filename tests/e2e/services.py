@@ -19,7 +19,7 @@ import tempfile
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from harness import DEFAULT_TIMEOUT, read_reported_line, wait_for
+from harness import DEFAULT_TIMEOUT, read_reported_line, terminate, wait_for
 
 SYSTEM_PYTHON = "/usr/bin/python3"
 TEST_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
@@ -244,9 +244,8 @@ class SessionBus:
 
     def stop(self):
         for process in (self.notification_server, self.daemon):
-            if process and process.poll() is None:
-                process.terminate()
-                process.wait(timeout=10)
+            if process:
+                terminate(process)
 
 
 class RecordingOpener:
