@@ -98,7 +98,12 @@ class BallTest(unittest.TestCase):
         self.addCleanup(remove_tree, self.env["HOME"])
         self.addCleanup(remove_tree, self.env["XDG_RUNTIME_DIR"])
 
-    def frames_while_checking(self, count=6, gap=0.15):
+    def frames_while_checking(self, enough, what):
+        """Frames of the window taken during one server check, until
+        `enough(frames)` holds for the (time, frame) pairs. The shell gives a
+        check ten seconds; one that runs out meanwhile brings the retry state,
+        which moves the layout and stops the ball, so then Enter starts
+        another check and the frames are taken again."""
         shell = Shell(self.env)
         self.addCleanup(shell.stop)
         window = self.x.wait_for_window("Zelvani")
@@ -106,10 +111,19 @@ class BallTest(unittest.TestCase):
         # The heading is drawn once the page has painted.
         wait_for(lambda: self.heading_painted(window), what="the start page painted")
         frames = []
-        for _ in range(count):
-            frames.append(self.frame(window))
-            time.sleep(gap)
-        return frames
+
+        def observed():
+            frame = self.frame(window)
+            # Without the retry state now, the frame was taken while checking.
+            if retry_button_shown(self.x, window):
+                frames.clear()
+                self.x.press_key("Return")
+                wait_for(lambda: not retry_button_shown(self.x, window), what="another server check")
+                return False
+            frames.append((time.monotonic(), frame))
+            return enough(frames)
+        wait_for(observed, what=what)
+        return {frame for _, frame in frames}
 
     def heading_painted(self, window):
         """Whether the amber half of the name is on screen."""
@@ -122,16 +136,19 @@ class BallTest(unittest.TestCase):
         return window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF).data
 
     def test_ball_moves_while_the_server_check_runs(self):
-        frames = self.frames_while_checking()
-        self.assertGreater(len(set(frames)), 1)
+        frames = self.frames_while_checking(lambda frames: len({frame for _, frame in frames}) > 1,
+                                            "the ball to move")
+        self.assertGreater(len(frames), 1)
 
     def test_ball_stays_still_when_the_desktop_asks_for_reduced_motion(self):
         settings = os.path.join(self.env["HOME"], ".config", "gtk-3.0")
         os.makedirs(settings)
         with open(os.path.join(settings, "settings.ini"), "w") as ini:
             ini.write("[Settings]\ngtk-enable-animations=false\n")
-        frames = self.frames_while_checking()
-        self.assertEqual(len(set(frames)), 1)
+        # Two seconds hold more than two bounces of a moving ball.
+        frames = self.frames_while_checking(lambda frames: frames[-1][0] - frames[0][0] >= 2,
+                                            "two seconds of frames")
+        self.assertEqual(len(frames), 1)
 
 
 def has_render_node():
