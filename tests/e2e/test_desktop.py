@@ -118,9 +118,10 @@ class HungNotificationServerTest(DesktopTestCase):
     def answers_quickly(self, cmd):
         result = self.server.run_step({"cmd": cmd})
         self.assertIn("ok", result, result)
-        # The command itself takes milliseconds; a second leaves room for a
-        # loaded machine, and is far below the bus's 25-second timeout.
-        self.assertLess(result["elapsed"], 1000, f"{cmd} took {result['elapsed']:.0f} ms")
+        # The command itself takes milliseconds; five seconds leave room for a
+        # loaded machine under the sanitizers, and are far below the bus's
+        # 25-second timeout that a stalled command would wait out.
+        self.assertLess(result["elapsed"], 5000, f"{cmd} took {result['elapsed']:.0f} ms")
         return result["elapsed"]
 
     def close_print_dialog(self):
