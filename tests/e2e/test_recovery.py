@@ -1,6 +1,7 @@
 """The window never strands its user: failed loads, a crashed web process,
 restarts, embedded frames and pages that navigate away in a loop."""
 
+import math
 import os
 import signal
 import threading
@@ -194,23 +195,31 @@ class RecoveryTest(ShellTestCase):
                 document.body.append(frame);
               }
               await Promise.all(loaded);
+              const started = performance.now();
               for (let i = 0; i < 50; i++) {
                 location.href = "%s/away/" + i;
                 await new Promise(resolve => setTimeout(resolve, 40));
               }
+              const seconds = (performance.now() - started) / 1000;
               // Kept alive: the engine stops a page's requests when a
               // main-frame navigation starts.
-              fetch("/report", { method: "POST", body: JSON.stringify({ done: location.href }), keepalive: true });
+              fetch("/report", { method: "POST", body: JSON.stringify({ done: location.href, seconds }),
+                                 keepalive: true });
             })();
             </script>""" % (other.origin, other.origin))
         self.start_shell()
-        self.assertEqual(self.server.next_report(), {"done": self.app_url()})
+        report = self.server.next_report()
+        self.assertEqual(report["done"], self.app_url())
         # Every frame loaded in place.
         wait_for(lambda: all(other.saw(f"/frame/{i}") for i in range(50)), what="the fifty frames")
         wait_for(lambda: self.opener.opened(), what="a launch")
         launched = self.opener.opened()
-        # Two seconds of navigations: the burst of three and a launch a second.
-        self.assertLessEqual(len(launched), 6, launched)
+        # The burst of three and a launch a second while the page navigated,
+        # and one more for a navigation whose turn came just after it stopped:
+        # six for its two seconds, more only where a loaded machine made its
+        # timers late.
+        allowed = 3 + math.floor(report["seconds"]) + 1
+        self.assertLessEqual(len(launched), allowed, (launched, report))
         self.assertTrue(all(line.startswith("xdg-open " + other.origin + "/away/") for line in launched), launched)
 
 if __name__ == "__main__":
