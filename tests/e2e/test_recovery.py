@@ -44,6 +44,17 @@ def web_processes(pid):
     return [child for child, (name, _) in descendants(pid).items() if name.startswith("WebKitWebProces")]
 
 
+def running(pid):
+    """Whether `pid` is alive: an ended process its new parent has not yet
+    reaped counts as ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            text = stat.read()
+    except OSError:
+        return False
+    return text[text.rindex(")") + 2] != "Z"
+
+
 def config_checks(server):
     return sum(1 for method, path, _ in server.requests if path == "/api/config")
 
@@ -106,8 +117,12 @@ class RecoveryTest(ShellTestCase):
                                ("Set-Cookie", "session=yes; Path=/")])
         window = self.start_shell()
         self.assertEqual(self.server.next_report(), {"cookies": "kept=yes; session=yes"})
+        engine = [pid for pid, (name, _) in descendants(self.shell.process.pid).items() if name.startswith("WebKit")]
         self.x.close(window)
         self.assertEqual(self.shell.wait(), 0)
+        # The engine's network process keeps the cookie store and may outlive
+        # the window for a moment; the second run must not meet it there.
+        wait_for(lambda: not any(running(pid) for pid in engine), what="the first run's engine processes to end")
         # The store lies in the engine's data directory for this program.
         stores = [os.path.join(folder, "cookies.sqlite") for folder, _, files in os.walk(self.env["HOME"])
                   if "cookies.sqlite" in files]
