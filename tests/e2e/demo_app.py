@@ -39,13 +39,15 @@ def amber_buttons(x, window):
     return [tuple(box) for box in boxes if box[3] - box[1] >= 12]
 
 
-def notify_button_centre(x, window):
+def notify_button(x, window):
     """The notification card comes first, so its button is the leftmost of
-    the amber ones; waits until the page has drawn it."""
+    the amber ones; waits until the page has drawn it and returns its box."""
     def found():
         buttons = amber_buttons(x, window) if shows_demo_app(x, window) else []
-        if not buttons:
-            return None
-        left, top, right, bottom = min(buttons, key=lambda box: (box[0], box[1]))
-        return (left + right) // 2, (top + bottom) // 2
+        return min(buttons, key=lambda box: (box[0], box[1])) if buttons else None
     return wait_for(found, what="the demo app's notify button")
+
+
+def notify_button_centre(x, window):
+    left, top, right, bottom = notify_button(x, window)
+    return (left + right) // 2, (top + bottom) // 2

@@ -6,10 +6,13 @@ import unittest
 from Xlib import X
 from Xlib.ext import xtest
 
-from demo_app import notify_button_centre
+from demo_app import AMBER, notify_button
 from demo_server import DemoServer
-from harness import Shell, XServer, base_environment, remove_tree, wait_for
+from harness import Shell, XServer, base_environment, close_to, remove_tree, wait_for
 from services import SessionBus
+
+# The amber button at the 60 % opacity of a disabled one, over the white card.
+DISABLED = tuple(round(0.6 * amber + 0.4 * 0xFF) for amber in AMBER)
 
 
 class DemoRoadTest(unittest.TestCase):
@@ -36,19 +39,37 @@ class DemoRoadTest(unittest.TestCase):
         xtest.fake_input(display, X.MotionNotify, x=root_x, y=root_y)
         xtest.fake_input(display, X.ButtonPress, 1)
         xtest.fake_input(display, X.ButtonRelease, 1)
+        # Off the window again, so the button loses its hover look.
+        screen = display.screen()
+        xtest.fake_input(display, X.MotionNotify, x=screen.width_in_pixels - 1, y=screen.height_in_pixels - 1)
         display.sync()
 
     def test_demo_app_notifies_while_the_user_is_elsewhere(self):
         shell = Shell(self.env)
         self.addCleanup(shell.stop)
         window = self.x.wait_for_window("Zelvani")
-        button = notify_button_centre(self.x, window)
+        left, top, right, bottom = notify_button(self.x, window)
+        centre = ((left + right) // 2, (top + bottom) // 2)
 
         # The user switches away first; a click does not bring the focus back
         # without a window manager, so the countdown ends with the window in
         # the background.
         self.x.focus_elsewhere()
-        self.click(window, *button)
+
+        # The page may draw the button before its script has taken the clicks,
+        # so a click counts once the countdown has disabled the button (its
+        # padding shows the disabled colour); until then it is clicked again,
+        # which a disabled button ignores.
+        def counting_down():
+            return close_to(self.x.screenshot(window)(left + 8, centre[1]), DISABLED, 8)
+
+        def clicked():
+            self.click(window, *centre)
+            try:
+                return wait_for(counting_down, timeout=10, what="the countdown")
+            except TimeoutError:
+                return False
+        wait_for(clicked, what="a click the page took")
 
         calls = wait_for(self.bus.notify_calls, what="the demo app's notification")
         self.assertEqual(len(calls), 1, calls)
