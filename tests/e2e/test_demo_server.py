@@ -7,6 +7,7 @@ import socket
 import unittest
 
 from demo_server import DemoServer
+from harness import DEFAULT_TIMEOUT
 
 ISSUER = "https://login.example/realms/demo"
 
@@ -19,7 +20,7 @@ APP_FILES = {
 
 
 def request(port, path, method="GET", host="127.0.0.1"):
-    connection = http.client.HTTPConnection(host, port, timeout=10)
+    connection = http.client.HTTPConnection(host, port, timeout=DEFAULT_TIMEOUT)
     try:
         # putrequest sends the path exactly as written, dots and all.
         connection.putrequest(method, path, skip_accept_encoding=True)
@@ -106,7 +107,7 @@ class DemoServerTest(unittest.TestCase):
         # 127.0.0.2 is loopback as well; a server bound to every address
         # would answer there.
         with self.assertRaises(ConnectionRefusedError):
-            socket.create_connection(("127.0.0.2", server.port()), timeout=10).close()
+            socket.create_connection(("127.0.0.2", server.port()), timeout=DEFAULT_TIMEOUT).close()
 
     def test_given_port_and_a_port_in_use(self):
         holder = socket.socket()
@@ -119,7 +120,16 @@ class DemoServerTest(unittest.TestCase):
         busy.stop()
         holder.close()
 
-        server = self.start("--port", str(port))
+        # Between a port found free and the server binding it, anything else
+        # on the machine may take it: then another free one is tried.
+        for _ in range(20):
+            server = DemoServer(["--port", str(port)])
+            self.addCleanup(server.stop)
+            if server.base is not None or server.wait() != 1 or "cannot listen" not in server.error_output():
+                break
+            with socket.socket() as probe:
+                probe.bind(("127.0.0.1", 0))
+                port = probe.getsockname()[1]
         self.assertEqual(server.base, f"http://127.0.0.1:{port}")
         self.assertEqual(request(port, "/api/config")[0], 200)
 
