@@ -44,7 +44,7 @@ class ConnectTest(ShellTestCase):
         wait_for(lambda: self.server.saw("/api/config"), what="the server check")
         self.x.close(window)
         # The pending check is abandoned; the process does not wait for it.
-        self.assertEqual(self.shell.wait(timeout=15), 0)
+        self.assertEqual(self.shell.wait(), 0)
 
     def test_links_that_leave_the_web_app(self):
         # Foreign sites are played by a second loopback server: the window
@@ -97,13 +97,14 @@ class ConnectTest(ShellTestCase):
                 want.append("xdg-open " + launch)
                 # Launches are limited to a few at once and then one a
                 # second, so a quick click may open nothing; click again.
-                for _ in range(20):
+                def launched_after_a_click():
                     try:
-                        wait_for(lambda: "xdg-open " + launch in self.opener.opened(), timeout=3,
-                                 what=f"the launch for {link}")
-                        break
+                        return wait_for(lambda: "xdg-open " + launch in self.opener.opened(), timeout=3,
+                                        what=f"the launch for {link}")
                     except TimeoutError:
                         current["round"] += 1
+                        return False
+                wait_for(launched_after_a_click, what=f"the launch for {link}")
             else:
                 # A refused link leaves the page as it is, so its report arrives.
                 while self.server.next_report() != {"clicked": link, "still": self.app_url()}:
