@@ -26,16 +26,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!pattern)
         return 0;
 
-    // test() and exec() must agree, on strings and on parsed URLs.
+    // What the standard promises: test() and exec() agree, and a URL string
+    // matches exactly as the URL it parses to, with the same component inputs.
     const bool matched = pattern->test(tested);
-    if (matched != pattern->exec(tested).has_value())
+    const auto result = pattern->exec(tested);
+    if (matched != result.has_value())
         std::abort();
     if (const auto url = Url::parse(tested)) {
         if (pattern->test(*url) != matched)
             std::abort();
+        const auto url_result = pattern->exec(*url);
+        if (url_result.has_value() != matched)
+            std::abort();
+        if (matched
+            && (url_result->hostname.input != result->hostname.input
+                || url_result->pathname.input != result->pathname.input
+                || url_result->search.input != result->search.input))
+            std::abort();
     }
 
-    // A pattern rebuilt from its own component strings must be accepted.
+    // The component strings are only reported, never promised to compile
+    // again: the standard escapes no "[" in a generated hostname ("\[" comes
+    // back as "["), and a fixed part that canonicalises to nothing leaves two
+    // wildcards side by side ("*\t*+" comes back as "**+"). Rebuilding still
+    // runs, so the sanitizers see that path.
     UrlPatternInit init;
     init.protocol = std::string(pattern->protocol());
     init.username = std::string(pattern->username());
@@ -45,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     init.pathname = std::string(pattern->pathname());
     init.search = std::string(pattern->search());
     init.hash = std::string(pattern->hash());
-    if (!UrlPattern::create(init, options))
-        std::abort();
+    if (const auto rebuilt = UrlPattern::create(init, options))
+        (void)rebuilt->test(tested);
     return 0;
 }

@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ with clang in build-fuzz/ and runs
-# each one for the given number of seconds (default 30) on its committed seed
-# corpus plus fresh inputs. New inputs go to a temporary folder, never into
-# the repository; a crashing input is kept in build-fuzz/crashes/ and the
-# script fails.
+# Builds the libFuzzer targets of fuzz/ with clang in build-fuzz/ and runs them.
 #
-#   scripts/fuzz.sh [seconds per target] [target ...]
+#   scripts/fuzz.sh [target ...]
+#       Regression, as the test command runs it: every target replays its
+#       committed corpus (fuzz/corpus/<target>/, which holds every crash
+#       input ever found), then runs a fixed number of fresh inputs from a
+#       fixed seed. The same commit gives the same inputs, and so the same
+#       result, on every machine, however fast.
+#
+#   scripts/fuzz.sh --explore <seconds per target> [target ...]
+#       Exploration, run by hand: random seeds for the given time per target,
+#       growing a working corpus in build-fuzz/explore/<target>/ from one run
+#       to the next. A crashing, leaking or hanging input is written to
+#       build-fuzz/findings/ and the script fails at the end; copy each one
+#       into fuzz/corpus/<target>/ under a name that says what it shows.
 #
 # Inputs are capped at ZELVANI_FUZZ_MAX_LEN bytes (default 4096): enough for
-# every structure these parsers read, and it keeps the runs fast.
+# every structure these parsers read, and it keeps the runs fast. The
+# regression's fresh inputs per target are ZELVANI_FUZZ_RUNS (default 100000).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-seconds="${1:-30}"
-shift || true
+mode=regression
+if [ "${1:-}" = "--explore" ]; then
+    mode=explore
+    seconds="${2:?--explore needs a number of seconds per target}"
+    shift 2
+fi
 build="${ZELVANI_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 max_len="${ZELVANI_FUZZ_MAX_LEN:-4096}"
+runs="${ZELVANI_FUZZ_RUNS:-100000}"
 
 CC=clang-16 CXX=clang++-16 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZELVANI_FUZZ=ON -DZELVANI_BUILD_TESTS=OFF -DZELVANI_BUILD_BENCHMARKS=OFF >/dev/null
@@ -42,19 +56,44 @@ fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-crashes="$build/crashes"
-mkdir -p "$crashes"
+if [ "$mode" = regression ]; then
+    artifacts="$build/crashes"
+else
+    artifacts="$build/findings"
+fi
+mkdir -p "$artifacts"
 failed=()
 for target in "${targets[@]}"; do
-    mkdir -p "$work/$target"
-    options=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048
-             -artifact_prefix="$crashes/$target-" -print_final_stats=1)
+    corpus="$root/fuzz/corpus/$target"
+    [ -d "$corpus" ] || { echo "no corpus folder for fuzz target $target" >&2; exit 2; }
+    options=(-max_len="$max_len" -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" -print_final_stats=1)
     dictionary="$(dictionary_of "$target")"
     [ -n "$dictionary" ] && options+=(-dict="$dictionary")
-    echo "== fuzz_$target: ${seconds}s"
+    if [ "$mode" = regression ]; then
+        # The committed inputs go in by name, in one sorted list, so the file
+        # system's listing order cannot change what runs. Only the run count
+        # bounds the fresh inputs, the output folder is never read back on a
+        # timer (-reload=0), and the timeout is wide enough that a loaded
+        # machine cannot trip it.
+        find "$corpus" -type f | LC_ALL=C sort | paste -sd, - >"$work/$target.seeds"
+        options+=(-seed=1 -runs="$runs" -reload=0 -timeout=120 -seed_inputs=@"$work/$target.seeds")
+        fresh="$work/$target"
+        echo "== fuzz_$target: $(find "$corpus" -type f | wc -l) corpus inputs, then $runs fresh from seed 1"
+    else
+        options+=(-max_total_time="$seconds" -timeout=10)
+        fresh="$build/explore/$target"
+        echo "== fuzz_$target: exploring for ${seconds}s"
+    fi
+    mkdir -p "$fresh"
     # The first folder receives new inputs; the committed corpus is only read.
-    if ! "$build/fuzz/fuzz_$target" "${options[@]}" "$work/$target" "$root/fuzz/corpus/$target" \
-            >"$work/$target.log" 2>&1; then
+    inputs=("$fresh")
+    [ "$mode" = explore ] && inputs+=("$corpus")
+    # Without address-space randomisation the same seed takes the same path;
+    # with it, where memory lands changes from run to run, and some of the
+    # coverage the fuzzer steers by changes with it.
+    launcher=()
+    [ "$mode" = regression ] && launcher=(setarch "$(uname -m)" --addr-no-randomize)
+    if ! "${launcher[@]}" "$build/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" >"$work/$target.log" 2>&1; then
         cat "$work/$target.log"
         failed+=("$target")
     else
@@ -63,6 +102,6 @@ for target in "${targets[@]}"; do
 done
 
 if ((${#failed[@]})); then
-    echo "fuzzing failed for: ${failed[*]} (inputs in $crashes)" >&2
+    echo "fuzzing failed for: ${failed[*]} (inputs in $artifacts)" >&2
     exit 1
 fi

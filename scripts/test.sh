@@ -3,7 +3,7 @@
 # warnings as errors and runs every test: the unit and integration tests, then
 # the end-to-end tests against the real binary under Xvfb.
 # Then the same code again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a short run of every fuzz target.
+# and every fuzz target's fixed regression run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -15,4 +15,4 @@ cmake --build "$root/build"
 ctest --test-dir "$root/build" --output-on-failure --timeout 900 -j2
 
 "$root/scripts/sanitize.sh"
-"$root/scripts/fuzz.sh" 30
+"$root/scripts/fuzz.sh"
