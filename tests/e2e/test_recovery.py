@@ -101,8 +101,17 @@ class RecoveryTest(ShellTestCase):
         # A retry while the server is down shows the unreachable sentence,
         # which is not the crash's.
         self.server.routes["/api/config"] = (503, "text/plain", "down", {})
-        self.x.press_key("Return")
-        wait_for(lambda: config_checks(self.server) == 2, what="the retried check")
+        # The window may still show the last process's picture of the retry
+        # page while the new process loads it, and a key pressed before it
+        # has is lost, so Enter is pressed until the check comes. (A press
+        # the page took hides the button until the check has failed.)
+        def retried():
+            self.x.press_key("Return")
+            try:
+                return wait_for(lambda: config_checks(self.server) >= 2, timeout=5, what="the retried check")
+            except TimeoutError:
+                return False
+        wait_for(retried, what="a retry the page took")
         wait_for(lambda: (retry_state(self.x, window) or crashed_text) != crashed_text,
                  what="the unreachable sentence")
 
