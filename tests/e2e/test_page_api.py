@@ -54,7 +54,9 @@ function framesLoaded() {
       : new Promise((resolve) => frame.addEventListener("load", resolve, { once: true }))));
 }
 (async () => {
-  await whenUnhandled("Command plugin:notification|is_permission_granted not allowed by ACL");
+  // The same check as the Notification replacement's at load, asked after
+  // it: once this one is refused, that one has been refused too.
+  const ownQuery = await settle(window.__ZELVANI__.core.invoke("plugin:notification|is_permission_granted"));
   await framesLoaded();
   const frames = {};
   for (const frame of document.querySelectorAll("iframe")) {
@@ -71,7 +73,7 @@ function framesLoaded() {
   let assigned;
   try { Notification.permission = "granted"; assigned = "no error"; } catch (e) { assigned = e.message; }
   report({
-    firstLook, frames, members,
+    firstLook, frames, members, ownQuery, unhandled,
     missing: names.filter((name) => !(name in window)),
     path: { sep: bridge.plugins.path.sep, delimiter: bridge.plugins.path.delimiter },
     apiPath: { sep: __ZELVANI__.path.sep, delimiter: __ZELVANI__.path.delimiter },
@@ -231,8 +233,11 @@ class PageApiTest(ShellTestCase):
         self.assertEqual(seen["path"], {"sep": "/", "delimiter": ":"})
         self.assertEqual(seen["apiPath"], {"sep": "/", "delimiter": ":"})
         self.assertFalse(seen["prototypeFrozen"])
-        # The load-time permission query was refused and left "default".
+        # The load-time permission query was refused, left "default", and
+        # reached none of the page's unhandled-rejection handlers.
+        self.expect_refused(seen["ownQuery"], "plugin:notification|is_permission_granted")
         self.assertEqual(seen["permissionAfterQuery"], "default")
+        self.assertEqual(seen["unhandled"], [])
         self.assertEqual(seen["assigned"], "Readonly property")
         self.assertEqual(seen["permissionAfterAssign"], "default")
 

@@ -41,9 +41,14 @@ Object.defineProperty(Notification, "permission", {
 window.Notification = Notification;
 
 if (!mobilePlatform && permission === "default") {
-  // A refusal leaves the permission at "default"; it is left unhandled on
-  // purpose so that it shows in the page's console.
-  bridge.invoke(command("is_permission_granted"), {}).then((granted) => {
-    permission = granted === true ? "granted" : granted === false ? "denied" : "default";
-  });
+  // Pages that hold no grant for this check are refused, which is the
+  // normal case and leaves the permission at "default". The page never asked
+  // for it, so the refusal must not surface as an unhandled rejection, which
+  // error trackers would report once per page load.
+  bridge.invoke(command("is_permission_granted"), {}).then(
+    (granted) => {
+      permission = granted === true ? "granted" : granted === false ? "denied" : "default";
+    },
+    () => {},
+  );
 }

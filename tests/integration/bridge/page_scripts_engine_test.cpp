@@ -79,10 +79,12 @@ TEST(PageScripts, BehaveInAJavaScriptEngine)
     EXPECT_EQ(report["deletable"], false);
     EXPECT_EQ(report["convert"], "ipc://localhost/plugin%3Anotification%7Cnotify");
 
-    // The Notification replacement asks for the permission at load; the
-    // refusal is left to the page's console.
+    // The Notification replacement asks for the permission at load, and its
+    // refusal reaches no unhandled-rejection handler of the page.
     EXPECT_EQ(report["fetches"][0]["url"], "ipc://localhost/plugin%3Anotification%7Cis_permission_granted");
-    EXPECT_EQ(report["unhandled"][0], "Command plugin:notification|is_permission_granted not allowed by ACL");
+    EXPECT_EQ(std::ranges::find(report["unhandled"],
+                                json("Command plugin:notification|is_permission_granted not allowed by ACL")),
+              report["unhandled"].end());
 
     // Scheme transport.
     const json& connect = report["fetches"][1];
