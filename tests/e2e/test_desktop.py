@@ -179,6 +179,35 @@ class PrintTest(DesktopTestCase):
         wait_for(lambda: self.x.find_window("Print") is None, what="the dialog to close")
         self.assertEqual(self.server.run_step({"cmd": "enable_notifications"})["ok"], True)
 
+    def print_dialog_ids(self):
+        return sorted(window.id for window in self.x.find_windows("Print"))
+
+    def test_one_print_dialog_at_a_time(self):
+        self.start_bus()
+        self.start_app()
+        # A double-click on the web app's print button: two calls at once,
+        # both answered as usual.
+        result = self.server.run_step({"cmd": "print_page", "times": 2})
+        self.assertEqual(result, {**result, "ok": None})
+        self.assertNotIn("error", result)
+        dialog = self.x.wait_for_window("Print")
+
+        # The page is answered while the dialog is open, and a print request
+        # made now is answered without a dialog of its own. Each answer comes
+        # after the shell has handled every request made before it, so the
+        # second and third requests have had their chance to open a dialog.
+        self.assertEqual(self.server.run_step({"cmd": "enable_notifications"})["ok"], True)
+        self.assertEqual(self.server.run_step({"cmd": "print_page"})["ok"], None)
+        self.assertEqual(self.server.run_step({"cmd": "notify", "args": {"title": "t", "body": "b"}})["ok"], None)
+        self.assertEqual(self.print_dialog_ids(), [dialog.id])
+
+        # Once it is closed, the next request opens a dialog again.
+        self.x.close(dialog)
+        wait_for(lambda: not self.print_dialog_ids(), what="the dialog to close")
+        self.assertEqual(self.server.run_step({"cmd": "print_page"})["ok"], None)
+        self.x.wait_for_window("Print")
+        self.assertEqual(len(self.print_dialog_ids()), 1)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -22,7 +22,7 @@ void add_print_page_command(Application& application)
             // gets here, not the one that asked.
             const bool posted = support::run_on_main([&application, window_label] {
                 if (auto current = application.windows().find(window_label))
-                    print_page(current->webview);
+                    print_page(current->window, current->webview);
             });
             if (!posted) {
                 resolver.reject("runtime error: failed to send message to the webview");
