@@ -15,7 +15,25 @@ GQuark print_dialog_open()
     return quark;
 }
 
+// The page's own print (window.print()) gets the engine's dialog as before,
+// unless the window's dialog is open: then it returns at once and prints
+// nothing. The other way round cannot happen: while the engine's dialog is
+// open, the page's process waits in window.print() and makes no call.
+gboolean on_print(WebKitWebView* webview, WebKitPrintOperation*, gpointer)
+{
+    support::assert_main_thread();
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(webview));
+    return GTK_IS_WINDOW(toplevel) && g_object_get_qdata(G_OBJECT(toplevel), print_dialog_open());
+}
+
 } // namespace
+
+void attach_print_guard(WebKitWebView* webview)
+{
+    support::assert_main_thread();
+    // No user data: the handler points at nothing that could go before it.
+    g_signal_connect(webview, "print", G_CALLBACK(on_print), nullptr);
+}
 
 void print_page(GtkWindow* window, WebKitWebView* webview)
 {

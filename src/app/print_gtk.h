@@ -17,4 +17,8 @@ namespace zelvani::app {
 // that such work may change. Main thread only.
 void print_page(GtkWindow* window, WebKitWebView* webview);
 
+// Holds the page's own print requests (window.print()) to the same rule: none
+// while the window's print dialog is open. Main thread only.
+void attach_print_guard(WebKitWebView* webview);
+
 } // namespace zelvani::app

@@ -4,6 +4,7 @@
 #include "app/desktop_identity_gtk.h"
 #include "app/main_window_gtk.h"
 #include "app/navigation_gtk.h"
+#include "app/print_gtk.h"
 #include "app/recovery_gtk.h"
 #include "app/rendering_mode_gtk.h"
 #include "app/sandbox_gtk.h"
@@ -63,6 +64,7 @@ gboolean on_setup(gpointer data)
                                      [&](WebKitWebView* webview) -> std::expected<void, std::string> {
                                          attach_navigation_policy(webview, application);
                                          attach_crash_recovery(webview);
+                                         attach_print_guard(webview);
                                          return bridge::attach_bridge(webview, application.bridge(), site);
                                      });
     if (!window) {

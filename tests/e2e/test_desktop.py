@@ -20,6 +20,9 @@ class DesktopTestCase(ShellTestCase):
 
     def start_app(self, executable=None):
         self.app_page(STEP_RUNNER)
+        self.start_app_page_as_is(executable)
+
+    def start_app_page_as_is(self, executable=None):
         self.window = self.start_shell(executable)
 
     def wait_for_page(self, key, want):
@@ -207,6 +210,34 @@ class PrintTest(DesktopTestCase):
         self.assertEqual(self.server.run_step({"cmd": "print_page"})["ok"], None)
         self.x.wait_for_window("Print")
         self.assertEqual(len(self.print_dialog_ids()), 1)
+
+    def test_the_pages_own_print_opens_no_second_dialog(self):
+        # The page's own window.print(), asked for once print_page's dialog
+        # is open, returns without a dialog of its own; a dialog would keep
+        # it from returning until that dialog closed. While anything of the
+        # page is still loading, the engine puts a print off until the
+        # document's load ends instead, so the page waits for its load and
+        # reads every answer to its end first.
+        self.app_page("""<script>
+(async () => {
+  if (document.readyState !== "complete")
+    await new Promise((loaded) => addEventListener("load", loaded));
+  await window.__ZELVANI__.core.invoke("print_page");
+  for (;;) {
+    const step = await fetch("/step");
+    await step.text();
+    if (step.status === 200)
+      break;
+  }
+  window.print();
+  await report({ returned: true });
+})();
+</script>""")
+        self.start_app_page_as_is()
+        dialog = self.x.wait_for_window("Print")
+        self.server.steps.put({})
+        self.assertEqual(self.server.next_report(), {"returned": True})
+        self.assertEqual(self.print_dialog_ids(), [dialog.id])
 
 
 if __name__ == "__main__":
