@@ -124,8 +124,8 @@ int run(Application& application)
     Setup setup { application, sandbox_trial, rendering };
     g_idle_add(on_setup, &setup);
     gtk_main();
-    // Tasks still running (a server check, a print request) learn that their
-    // answer can no longer be delivered.
+    // Tasks still running (a server check) learn that their answer can no
+    // longer be delivered.
     support::stop_main_work();
     return setup.exit_status;
 }
