@@ -1,6 +1,7 @@
 #include "app/main_frame_clicks_gtk.h"
 
 #include "support/run_on_main_glib.h"
+#include "support/signal_glib.h"
 
 namespace zelvani::app {
 
@@ -45,16 +46,19 @@ void on_click_reported(WebKitUserContentManager*, WebKitJavascriptResult* result
 
 } // namespace
 
-void watch_main_frame_clicks(WebKitWebView* webview, MainFrameClicks& clicks)
+void watch_main_frame_clicks(WebKitWebView* webview, std::shared_ptr<MainFrameClicks> clicks)
 {
     support::assert_main_thread();
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(webview);
     // The report is posted while the click is dispatched, before the engine
     // starts the navigation, and both reach us in order over the one
     // connection to the web process: the click is known when its
-    // navigation is judged.
+    // navigation is judged. The handler is on the content manager, which
+    // need not go with the view, so it keeps a share of what it reports into
+    // and ends with the view: a report means nothing once the view is gone.
     const std::string signal = std::string("script-message-received::") + handler;
-    g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_click_reported), &clicks);
+    support::connect_sharing(manager, signal.c_str(), G_CALLBACK(on_click_reported), std::move(clicks),
+                             G_OBJECT(webview));
     webkit_user_content_manager_register_script_message_handler_in_world(manager, handler, world);
     WebKitUserScript* script = webkit_user_script_new_for_world(watcher, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
