@@ -74,6 +74,9 @@ gboolean on_setup(gpointer data)
         return G_SOURCE_REMOVE;
     }
     application.windows().add(site.window_label, WindowEntry { window->window, window->webview, site.webview_label });
+    // The handler borrows the application, which `main()` made before the
+    // toolkit started and keeps until the process ends: it outlives every
+    // window.
     g_signal_connect(window->window, "destroy", G_CALLBACK(on_main_window_destroyed), &application);
     return G_SOURCE_REMOVE;
 }
