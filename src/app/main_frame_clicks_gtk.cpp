@@ -1,6 +1,7 @@
 #include "app/main_frame_clicks_gtk.h"
 
 #include "support/run_on_main_glib.h"
+#include "support/signal_glib.h"
 
 namespace zelvani::app {
 
@@ -13,10 +14,24 @@ constexpr const char* handler = "mainFrameClick";
 
 // Injected into the top frame alone, so a report always speaks of the top
 // document. Only clicks the user made count (isTrusted cannot be set by a
-// script), only if no handler cancelled them (this listener is the first on
-// the window, so it runs after the page's listeners on the way up from the
-// link), and only on links whose target is the top frame itself: a link
-// aimed at a named frame navigates that frame.
+// script), only on links whose target is the top frame itself (a link aimed
+// at a named frame navigates that frame), and only if no listener that ran
+// before this one cancelled them.
+//
+// That is not every listener of the page. A click travels from the window
+// down to the link and back up, and listeners of one target run in the order
+// they were added. This one listens on the window on the way up, so the
+// page's listeners on the link, on its ancestors and on the document run
+// before it, and so do capturing ones on the window. But it is added before
+// any page script runs (the engine injects document-start scripts when the
+// document begins), so listeners the page adds on the window itself, on the
+// way up, run after it: a click one of them cancels is still reported. The
+// cancelled click starts no navigation, so the report lapses after its two
+// seconds, unless the page itself starts a navigation to that very address
+// meanwhile, which is then taken for the main frame's. The bridge's own
+// click listener is a document-start script on the window too, in the
+// page's world; which of the two runs first is the engine's order of
+// worlds, which it does not document.
 constexpr const char* watcher = R"js(
 addEventListener("click", event => {
   if (!event.isTrusted || event.defaultPrevented || event.button !== 0)
@@ -45,16 +60,19 @@ void on_click_reported(WebKitUserContentManager*, WebKitJavascriptResult* result
 
 } // namespace
 
-void watch_main_frame_clicks(WebKitWebView* webview, MainFrameClicks& clicks)
+void watch_main_frame_clicks(WebKitWebView* webview, std::shared_ptr<MainFrameClicks> clicks)
 {
     support::assert_main_thread();
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(webview);
     // The report is posted while the click is dispatched, before the engine
     // starts the navigation, and both reach us in order over the one
     // connection to the web process: the click is known when its
-    // navigation is judged.
+    // navigation is judged. The handler is on the content manager, which
+    // need not go with the view, so it keeps a share of what it reports into
+    // and ends with the view: a report means nothing once the view is gone.
     const std::string signal = std::string("script-message-received::") + handler;
-    g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_click_reported), &clicks);
+    support::connect_sharing(manager, signal.c_str(), G_CALLBACK(on_click_reported), std::move(clicks),
+                             G_OBJECT(webview));
     webkit_user_content_manager_register_script_message_handler_in_world(manager, handler, world);
     WebKitUserScript* script = webkit_user_script_new_for_world(watcher, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,

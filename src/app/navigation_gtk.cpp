@@ -9,6 +9,9 @@
 #include "opener/spawn_detached_glib.h"
 #include "opener/system_opener.h"
 #include "support/run_on_main_glib.h"
+#include "support/signal_glib.h"
+
+#include <memory>
 
 namespace zelvani::app {
 
@@ -157,13 +160,12 @@ gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar* failing_
 void attach_navigation_policy(WebKitWebView* webview, Application& application)
 {
     support::assert_main_thread();
-    auto* hook = new NavigationHook { application, default_launch_rate_limit(), {} };
-    auto destroy = [](gpointer data, GClosure*) { delete static_cast<NavigationHook*>(data); };
-    g_signal_connect_data(webview, "decide-policy", G_CALLBACK(on_decide_policy), hook, destroy, GConnectFlags {});
-    // The hook lives as long as the first handler, that is as long as the
-    // view; the others only borrow it.
-    g_signal_connect(webview, "load-failed", G_CALLBACK(on_load_failed), hook);
-    watch_main_frame_clicks(webview, hook->clicks);
+    // Every handler holds a share of the hook, so it lives as long as the
+    // last of them, whichever object that handler is connected to.
+    const auto hook = std::make_shared<NavigationHook>(application, default_launch_rate_limit(), MainFrameClicks {});
+    support::connect_sharing(webview, "decide-policy", G_CALLBACK(on_decide_policy), hook);
+    support::connect_sharing(webview, "load-failed", G_CALLBACK(on_load_failed), hook);
+    watch_main_frame_clicks(webview, std::shared_ptr<MainFrameClicks>(hook, &hook->clicks));
 }
 
 } // namespace zelvani::app

@@ -2,7 +2,9 @@
 
 #include "app/crash_recovery.h"
 #include "support/run_on_main_glib.h"
+#include "support/signal_glib.h"
 
+#include <memory>
 #include <string>
 
 namespace zelvani::app {
@@ -54,12 +56,11 @@ void show_retry_page(WebKitWebView* webview, RetryReason reason, std::chrono::mi
 void attach_crash_recovery(WebKitWebView* webview)
 {
     support::assert_main_thread();
-    auto* recovery = new CrashRecovery;
-    auto destroy = [](gpointer data, GClosure*) { delete static_cast<CrashRecovery*>(data); };
-    g_signal_connect_data(webview, "web-process-terminated", G_CALLBACK(on_web_process_terminated), recovery, destroy,
-                          GConnectFlags {});
-    // The recovery lives as long as the first handler; this one only borrows it.
-    g_signal_connect(webview, "load-changed", G_CALLBACK(on_load_changed), recovery);
+    // Both handlers hold a share of the recovery state; neither borrows it
+    // from the other.
+    const auto recovery = std::make_shared<CrashRecovery>();
+    support::connect_sharing(webview, "web-process-terminated", G_CALLBACK(on_web_process_terminated), recovery);
+    support::connect_sharing(webview, "load-changed", G_CALLBACK(on_load_changed), recovery);
 }
 
 } // namespace zelvani::app

@@ -4,6 +4,7 @@
 #include "app/desktop_identity_gtk.h"
 #include "app/main_window_gtk.h"
 #include "app/navigation_gtk.h"
+#include "app/print_gtk.h"
 #include "app/recovery_gtk.h"
 #include "app/rendering_mode_gtk.h"
 #include "app/sandbox_gtk.h"
@@ -63,6 +64,7 @@ gboolean on_setup(gpointer data)
                                      [&](WebKitWebView* webview) -> std::expected<void, std::string> {
                                          attach_navigation_policy(webview, application);
                                          attach_crash_recovery(webview);
+                                         attach_print_guard(webview);
                                          return bridge::attach_bridge(webview, application.bridge(), site);
                                      });
     if (!window) {
@@ -72,6 +74,9 @@ gboolean on_setup(gpointer data)
         return G_SOURCE_REMOVE;
     }
     application.windows().add(site.window_label, WindowEntry { window->window, window->webview, site.webview_label });
+    // The handler borrows the application, which `main()` made before the
+    // toolkit started and keeps until the process ends: it outlives every
+    // window.
     g_signal_connect(window->window, "destroy", G_CALLBACK(on_main_window_destroyed), &application);
     return G_SOURCE_REMOVE;
 }
@@ -122,8 +127,8 @@ int run(Application& application)
     Setup setup { application, sandbox_trial, rendering };
     g_idle_add(on_setup, &setup);
     gtk_main();
-    // Tasks still running (a server check, a print request) learn that their
-    // answer can no longer be delivered.
+    // Tasks still running (a server check) learn that their answer can no
+    // longer be delivered.
     support::stop_main_work();
     return setup.exit_status;
 }

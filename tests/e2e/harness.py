@@ -94,8 +94,9 @@ class XServer:
                 continue
         return windows
 
-    def find_window(self, title):
-        """The mapped top-level window whose title is `title`, or None."""
+    def find_windows(self, title):
+        """Every mapped top-level window whose title is `title`."""
+        found = []
         for window in self.top_windows():
             try:
                 attributes = window.get_attributes()
@@ -105,8 +106,13 @@ class XServer:
             except Exception:  # the window went away while we looked
                 continue
             if attributes.map_state == X.IsViewable and name == title:
-                return window
-        return None
+                found.append(window)
+        return found
+
+    def find_window(self, title):
+        """The mapped top-level window whose title is `title`, or None."""
+        found = self.find_windows(title)
+        return found[0] if found else None
 
     def start_window_manager(self):
         """Runs a window manager, for tests of focus and minimising, which

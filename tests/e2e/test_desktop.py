@@ -20,6 +20,9 @@ class DesktopTestCase(ShellTestCase):
 
     def start_app(self, executable=None):
         self.app_page(STEP_RUNNER)
+        self.start_app_page_as_is(executable)
+
+    def start_app_page_as_is(self, executable=None):
         self.window = self.start_shell(executable)
 
     def wait_for_page(self, key, want):
@@ -185,6 +188,63 @@ class PrintTest(DesktopTestCase):
         self.x.close(dialog)
         wait_for(lambda: self.x.find_window("Print") is None, what="the dialog to close")
         self.assertEqual(self.server.run_step({"cmd": "enable_notifications"})["ok"], True)
+
+    def print_dialog_ids(self):
+        return sorted(window.id for window in self.x.find_windows("Print"))
+
+    def test_one_print_dialog_at_a_time(self):
+        self.start_bus()
+        self.start_app()
+        # A double-click on the web app's print button: two calls at once,
+        # both answered as usual.
+        result = self.server.run_step({"cmd": "print_page", "times": 2})
+        self.assertEqual(result, {**result, "ok": None})
+        self.assertNotIn("error", result)
+        dialog = self.x.wait_for_window("Print")
+
+        # The page is answered while the dialog is open, and a print request
+        # made now is answered without a dialog of its own. Each answer comes
+        # after the shell has handled every request made before it, so the
+        # second and third requests have had their chance to open a dialog.
+        self.assertEqual(self.server.run_step({"cmd": "enable_notifications"})["ok"], True)
+        self.assertEqual(self.server.run_step({"cmd": "print_page"})["ok"], None)
+        self.assertEqual(self.server.run_step({"cmd": "notify", "args": {"title": "t", "body": "b"}})["ok"], None)
+        self.assertEqual(self.print_dialog_ids(), [dialog.id])
+
+        # Once it is closed, the next request opens a dialog again.
+        self.x.close(dialog)
+        wait_for(lambda: not self.print_dialog_ids(), what="the dialog to close")
+        self.assertEqual(self.server.run_step({"cmd": "print_page"})["ok"], None)
+        self.x.wait_for_window("Print")
+        self.assertEqual(len(self.print_dialog_ids()), 1)
+
+    def test_the_pages_own_print_opens_no_second_dialog(self):
+        # The page's own window.print(), asked for once print_page's dialog
+        # is open, returns without a dialog of its own; a dialog would keep
+        # it from returning until that dialog closed. While anything of the
+        # page is still loading, the engine puts a print off until the
+        # document's load ends instead, so the page waits for its load and
+        # reads every answer to its end first.
+        self.app_page("""<script>
+(async () => {
+  if (document.readyState !== "complete")
+    await new Promise((loaded) => addEventListener("load", loaded));
+  await window.__ZELVANI__.core.invoke("print_page");
+  for (;;) {
+    const step = await fetch("/step");
+    await step.text();
+    if (step.status === 200)
+      break;
+  }
+  window.print();
+  await report({ returned: true });
+})();
+</script>""")
+        self.start_app_page_as_is()
+        dialog = self.x.wait_for_window("Print")
+        self.server.steps.put({})
+        self.assertEqual(self.server.next_report(), {"returned": True})
+        self.assertEqual(self.print_dialog_ids(), [dialog.id])
 
 
 if __name__ == "__main__":

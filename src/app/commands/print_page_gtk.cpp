@@ -8,30 +8,28 @@ namespace zelvani::app {
 void add_print_page_command(Application& application)
 {
     application.bridge().commands().add("print_page", [&application](bridge::CommandCall call) {
-        const bool started = application.tasks().spawn([&application, resolver = call.resolver,
-                                                        window_label = call.window_label,
-                                                        webview_label = call.webview_label] {
-            // Only a window's own web view can be printed from here.
-            const auto window = application.windows().find(window_label);
-            if (!window || window->webview_label != webview_label) {
-                resolver.reject(
-                    bridge::invalid_args("print_page", "webview", "current webview is not a window's webview"));
-                return;
-            }
-            // The page printed is the one on screen when the main thread
-            // gets here, not the one that asked.
-            const bool posted = support::run_on_main([&application, window_label] {
-                if (auto current = application.windows().find(window_label))
-                    print_page(current->webview);
-            });
-            if (!posted) {
-                resolver.reject("runtime error: failed to send message to the webview");
-                return;
-            }
-            resolver.resolve(nullptr);
+        support::assert_main_thread();
+        // Only a window's own web view can be printed from here.
+        const auto window = application.windows().find(call.window_label);
+        if (!window || window->webview_label != call.webview_label) {
+            call.resolver.reject(
+                bridge::invalid_args("print_page", "webview", "current webview is not a window's webview"));
+            return;
+        }
+        // The dialog waits in a main loop of its own until it closes, so it
+        // opens from a main-loop source of its own: not inside the engine's
+        // handler of this call, and after the page has its answer. The page
+        // printed is the one on screen when the dialog opens, not the one
+        // that asked.
+        const bool posted = support::run_on_main([&application, window_label = call.window_label] {
+            if (auto current = application.windows().find(window_label))
+                print_page(current->window, current->webview);
         });
-        if (!started)
+        if (!posted) {
             call.resolver.reject("runtime error: failed to send message to the webview");
+            return;
+        }
+        call.resolver.resolve(nullptr);
     });
 }
 
