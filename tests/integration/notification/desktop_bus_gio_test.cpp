@@ -420,5 +420,37 @@ TEST_F(EmptyBusTest, FailedDeliveriesGiveTheirPlacesBack)
     EXPECT_EQ(notify_calls(*server), std::vector<NotifyCall> { plain_call("after the failures", "") });
 }
 
+// A session bus that goes away and comes back at the same address (a
+// restarted user session) gets a new connection on the next delivery.
+TEST_F(NotificationServerTest, ReconnectsToABusStartedAgainAtTheSameAddress)
+{
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+    auto ended = std::make_shared<EndedCalls>();
+    NotificationPlugin plugin { NotifierIdentity { "zelvani", "Zelvani" }, [](std::function<void()> task) { task(); },
+                                session_desktop_bus(max_calls_in_flight, record_into(ended)) };
+    ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "first daemon", "")));
+    // Answered: the server has it and its reply has given the place back.
+    ASSERT_TRUE(run_main_context_until([&] { return ended->count == 1; }));
+    EXPECT_EQ(notify_calls(*m_server), std::vector<NotifyCall> { plain_call("first daemon", "") });
+
+    m_server.reset();
+    m_bus->stop();
+    // A delivery while the bus is away is lost. Waiting for it to end also
+    // waits until the kept connection is known to be closed, which otherwise
+    // happens on GDBus's own thread at a moment the test cannot see, and
+    // until the attempt to connect it may have started has failed.
+    ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "no daemon", "")));
+    ASSERT_TRUE(run_main_context_until([&] { return ended->count == 2; }));
+
+    const auto restarted = m_bus->start_again();
+    ASSERT_TRUE(restarted) << restarted.error();
+    auto server = MockNotificationServer::start(m_bus->address());
+    ASSERT_TRUE(server) << server.error();
+    m_server.emplace(std::move(*server));
+    ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "second daemon", "")));
+    ASSERT_TRUE(run_main_context_until([&] { return !m_server->calls().empty(); }));
+    EXPECT_EQ(notify_calls(*m_server), std::vector<NotifyCall> { plain_call("second daemon", "") });
+}
+
 } // namespace
 } // namespace zelvani::notification
