@@ -152,11 +152,14 @@ void gtk_init(int* argc, char*** argv)
 }
 
 // The shell's trial run of the sandbox launcher: started, then collected.
-GSubprocess* g_subprocess_newv(const gchar* const* argv, GSubprocessFlags flags, GError** error)
+// The engine starts its own processes through the same call, later; the
+// first start of the launcher is the trial run.
+GSubprocess* g_subprocess_launcher_spawnv(GSubprocessLauncher* launcher, const gchar* const* argv, GError** error)
 {
-    static auto original = real<GSubprocess* (*)(const gchar* const*, GSubprocessFlags, GError**)>("g_subprocess_newv");
+    static auto original = real<GSubprocess* (*)(GSubprocessLauncher*, const gchar* const*, GError**)>(
+        "g_subprocess_launcher_spawnv");
     trace("subprocess-started", argv && argv[0] ? argv[0] : nullptr);
-    return original(argv, flags, error);
+    return original(launcher, argv, error);
 }
 
 gboolean g_subprocess_communicate_finish(GSubprocess* process, GAsyncResult* result, GBytes** out, GBytes** err,

@@ -33,6 +33,9 @@ inline constexpr std::string_view offline_text = "offline";
 // A hostile or broken server can hold a check no longer than this, and make
 // it keep no more than this much of a (decoded) body in memory.
 inline constexpr std::chrono::milliseconds check_deadline { 10'000 };
+// Pinned here rather than by a test that waits it out: the tests prove the
+// deadline logic with short deadlines passed in.
+static_assert(check_deadline == std::chrono::seconds(10));
 inline constexpr std::size_t max_body_bytes = 10 * 1024 * 1024;
 // Redirects followed before the next 3xx fails the check.
 inline constexpr int max_redirects = 4;

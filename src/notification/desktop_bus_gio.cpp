@@ -177,7 +177,11 @@ namespace {
 // it a call is dropped, silently, as every failed delivery is.
 class SessionDelivery : public std::enable_shared_from_this<SessionDelivery> {
 public:
-    explicit SessionDelivery(std::size_t max_in_flight) : m_max_in_flight(max_in_flight) {}
+    SessionDelivery(std::size_t max_in_flight, CallEnded on_call_ended)
+        : m_max_in_flight(max_in_flight),
+          m_on_call_ended(std::move(on_call_ended))
+    {
+    }
 
     // `arguments` is floating and consumed.
     void call(const char* method, GVariant* arguments, const GVariantType* reply_type)
@@ -253,6 +257,7 @@ private:
     void connected(GObjectPtr<GDBusConnection> connection, std::uint64_t generation)
     {
         std::vector<Call> waiting;
+        std::size_t in_flight = 0;
         {
             std::lock_guard lock(m_lock);
             if (generation != m_generation)
@@ -264,14 +269,24 @@ private:
                     static_cast<GDBusConnection*>(g_object_ref(connection.get())));
             } else {
                 m_in_flight -= waiting.size(); // no bus: these are lost
+                in_flight = m_in_flight;
             }
         }
         for (Call& call : waiting) {
-            if (connection)
+            if (connection) {
                 send(connection.get(), call);
-            else
+            } else {
                 g_variant_unref(call.arguments);
+                ended(in_flight);
+            }
         }
+    }
+
+    // Outside the lock: the observer may deliver again.
+    void ended(std::size_t in_flight) const
+    {
+        if (m_on_call_ended)
+            m_on_call_ended(in_flight);
     }
 
     void send(GDBusConnection* connection, Call call)
@@ -287,11 +302,16 @@ private:
         std::unique_ptr<Step> step(static_cast<Step*>(data));
         // Answer or error, the outcome is dropped; only the count matters.
         g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-        std::lock_guard lock(step->delivery->m_lock);
-        --step->delivery->m_in_flight;
+        std::size_t in_flight = 0;
+        {
+            std::lock_guard lock(step->delivery->m_lock);
+            in_flight = --step->delivery->m_in_flight;
+        }
+        step->delivery->ended(in_flight);
     }
 
     const std::size_t m_max_in_flight;
+    const CallEnded m_on_call_ended;
     std::mutex m_lock;
     GObjectPtr<GDBusConnection> m_connection;
     std::string m_address;
@@ -303,9 +323,9 @@ private:
 
 } // namespace
 
-DesktopBus session_desktop_bus(std::size_t max_in_flight)
+DesktopBus session_desktop_bus(std::size_t max_in_flight, CallEnded on_call_ended)
 {
-    auto delivery = std::make_shared<SessionDelivery>(max_in_flight);
+    auto delivery = std::make_shared<SessionDelivery>(max_in_flight, std::move(on_call_ended));
     return DesktopBus {
         .notify =
             [delivery](const NotifyCall& call) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -39,6 +40,12 @@ inline constexpr std::size_t max_calls_in_flight = 32;
 // session connection it never ends the process when the bus goes away.
 // Beyond `max_in_flight` calls in flight, a call is dropped; every failure
 // is ignored.
-DesktopBus session_desktop_bus(std::size_t max_in_flight = max_calls_in_flight);
+//
+// `on_call_ended`, when given, runs on that same context each time a call
+// gives its place back (answered, refused, or lost with its connection),
+// with the number still in flight: a lost place would silence notifications
+// for good once the ceiling is reached, so tests watch the count return.
+using CallEnded = std::function<void(std::size_t in_flight)>;
+DesktopBus session_desktop_bus(std::size_t max_in_flight = max_calls_in_flight, CallEnded on_call_ended = {});
 
 } // namespace zelvani::notification

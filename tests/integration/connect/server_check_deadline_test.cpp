@@ -22,8 +22,7 @@ protected:
         ASSERT_TRUE(parsed);
         const auto start = std::chrono::steady_clock::now();
         // Plain HTTP: the trusted roots play no part.
-        const auto result = deadline == check_deadline ? check_server(*parsed)
-                                                       : check_server(*parsed, test_roots(), deadline);
+        const auto result = check_server(*parsed, test_roots(), deadline);
         const auto elapsed = std::chrono::steady_clock::now() - start;
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().kind, CheckFailureKind::DeadlinePassed) << result.error().detail;
@@ -54,14 +53,6 @@ TEST_F(ServerCheckDeadline, SpansRedirects)
               { "/a", { { "status", 302 }, { "headers", { { "Location", "/b" } } }, { "delay", 0.2 } } },
               { "/b", { { "status", 200 }, { "delay", 0.2 } } } } } });
     expect_deadline_passes(short_deadline, 4s);
-}
-
-// The shell's own deadline, at its real length, once.
-TEST_F(ServerCheckDeadline, ShellDeadlineIsTenSeconds)
-{
-    static_assert(check_deadline == 10s);
-    server->answer_config({ { "status", 200 }, { "delay", 11 } });
-    expect_deadline_passes(check_deadline, 20s);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -131,6 +132,23 @@ bool run_main_context_until(Condition done, std::chrono::seconds deadline = std:
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// What a delivery's `on_call_ended` reported: how many calls gave their place
+// back, and how many were still in flight after the latest.
+struct EndedCalls {
+    std::size_t count = 0;
+    std::size_t in_flight = 0;
+};
+
+// Shares the record with the delivery, whose last reply may come after the
+// test has ended.
+CallEnded record_into(const std::shared_ptr<EndedCalls>& ended)
+{
+    return [ended](std::size_t left) {
+        ++ended->count;
+        ended->in_flight = left;
+    };
 }
 
 // A private bus with no notification server on it.
@@ -357,29 +375,81 @@ TEST_F(NotificationServerTest, NewBusAddressGetsANewConnection)
     EXPECT_EQ(notify_calls(*m_server), std::vector<NotifyCall> { plain_call("first bus", "") });
 }
 
-TEST_F(EmptyBusTest, WithoutAServerDeliveryFailsSilently)
+// Every way a delivery can fail gives its place among the calls in flight
+// back: one place lost per failure would silence notifications for good
+// after as many failures as there are places.
+TEST_F(EmptyBusTest, FailedDeliveriesGiveTheirPlacesBack)
 {
-    EXPECT_FALSE(send_notify(m_bus->address(), plain_call("t", "b")));
-    const std::uint32_t ids[] = { 1 };
-    EXPECT_FALSE(send_close_notifications(m_bus->address(), ids));
+    struct Case {
+        const char* name;
+        std::string address;
+    };
+    const Case cases[] = {
+        { "no notification server on the bus", m_bus->address() },
+        { "no bus at the address", "unix:path=/nonexistent/zelvani-test/bus" },
+        { "not a D-Bus address", "not a D-Bus address" },
+    };
+    auto ended = std::make_shared<EndedCalls>();
+    NotificationPlugin plugin { NotifierIdentity { "zelvani", "Zelvani" }, [](std::function<void()> task) { task(); },
+                                session_desktop_bus(max_calls_in_flight, record_into(ended)) };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(send_notify(c.address, plain_call("t", "b")));
+        const std::uint32_t ids[] = { 1 };
+        EXPECT_FALSE(send_close_notifications(c.address, ids));
 
+        ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", c.address);
+        for (std::size_t round = 0; round < max_calls_in_flight + 8; ++round) {
+            SCOPED_TRACE(round);
+            const std::size_t before = ended->count;
+            ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "t", "b")));
+            const auto closed = plugin.handle_page_command("remove_active",
+                                                           nlohmann::json { { "notifications", { { { "id", 1 } } } } });
+            ASSERT_TRUE(closed.has_value());
+            ASSERT_TRUE(*closed) << closed->error();
+            ASSERT_TRUE(run_main_context_until([&] { return ended->count == before + 2; }));
+            EXPECT_EQ(ended->in_flight, 0U);
+        }
+    }
+
+    auto server = MockNotificationServer::start(m_bus->address());
+    ASSERT_TRUE(server) << server.error();
     ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
-    NotificationPlugin plugin = session_plugin();
-    EXPECT_TRUE(plugin.show(notify_request_record(plugin.create(), "t", "b")));
-    EXPECT_TRUE(
-        plugin.handle_page_command("remove_active", nlohmann::json { { "notifications", { { { "id", 1 } } } } }));
+    ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "after the failures", "")));
+    ASSERT_TRUE(run_main_context_until([&] { return !server->calls().empty(); }));
+    EXPECT_EQ(notify_calls(*server), std::vector<NotifyCall> { plain_call("after the failures", "") });
 }
 
-TEST(DesktopBus, WithoutABusDeliveryFailsSilently)
+// A session bus that goes away and comes back at the same address (a
+// restarted user session) gets a new connection on the next delivery.
+TEST_F(NotificationServerTest, ReconnectsToABusStartedAgainAtTheSameAddress)
 {
-    const std::string nowhere = "unix:path=/nonexistent/zelvani-test/bus";
-    EXPECT_FALSE(send_notify(nowhere, plain_call("t", "b")));
-    EXPECT_FALSE(send_notify("not a D-Bus address", plain_call("t", "b")));
-
-    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", nowhere);
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+    auto ended = std::make_shared<EndedCalls>();
     NotificationPlugin plugin { NotifierIdentity { "zelvani", "Zelvani" }, [](std::function<void()> task) { task(); },
-                                session_desktop_bus() };
-    EXPECT_TRUE(plugin.show(plugin.create()));
+                                session_desktop_bus(max_calls_in_flight, record_into(ended)) };
+    ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "first daemon", "")));
+    // Answered: the server has it and its reply has given the place back.
+    ASSERT_TRUE(run_main_context_until([&] { return ended->count == 1; }));
+    EXPECT_EQ(notify_calls(*m_server), std::vector<NotifyCall> { plain_call("first daemon", "") });
+
+    m_server.reset();
+    m_bus->stop();
+    // A delivery while the bus is away is lost. Waiting for it to end also
+    // waits until the kept connection is known to be closed, which otherwise
+    // happens on GDBus's own thread at a moment the test cannot see, and
+    // until the attempt to connect it may have started has failed.
+    ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "no daemon", "")));
+    ASSERT_TRUE(run_main_context_until([&] { return ended->count == 2; }));
+
+    const auto restarted = m_bus->start_again();
+    ASSERT_TRUE(restarted) << restarted.error();
+    auto server = MockNotificationServer::start(m_bus->address());
+    ASSERT_TRUE(server) << server.error();
+    m_server.emplace(std::move(*server));
+    ASSERT_TRUE(plugin.show(notify_request_record(plugin.create(), "second daemon", "")));
+    ASSERT_TRUE(run_main_context_until([&] { return !m_server->calls().empty(); }));
+    EXPECT_EQ(notify_calls(*m_server), std::vector<NotifyCall> { plain_call("second daemon", "") });
 }
 
 } // namespace

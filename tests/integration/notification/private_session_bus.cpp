@@ -98,33 +98,45 @@ std::expected<PrivateSessionBus, std::string> PrivateSessionBus::start()
 
     PrivateSessionBus bus;
     bus.m_directory = pattern;
-    const auto config = bus.m_directory / "bus.conf";
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig>\n"
-                             "  <type>session</type>\n"
-                             "  <listen>unix:dir="
-                          << bus.m_directory.string()
-                          << "</listen>\n"
-                             "  <auth>EXTERNAL</auth>\n"
-                             "  <policy context=\"default\">\n"
-                             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                             "    <allow eavesdrop=\"true\"/>\n"
-                             "    <allow own=\"*\"/>\n"
-                             "  </policy>\n"
-                             "</busconfig>\n";
+    // A fixed socket path rather than a generated one, so that a daemon
+    // started again listens at the very same address.
+    const auto socket = bus.m_directory / "bus";
+    bus.m_address = "unix:path=" + socket.string();
+    std::ofstream(bus.m_directory / "bus.conf")
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n"
+           "  <type>session</type>\n"
+           "  <listen>"
+        << bus.m_address
+        << "</listen>\n"
+           "  <auth>EXTERNAL</auth>\n"
+           "  <policy context=\"default\">\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n"
+           "    <allow own=\"*\"/>\n"
+           "  </policy>\n"
+           "</busconfig>\n";
+    if (auto started = bus.start_again(); !started)
+        return std::unexpected(started.error());
+    return bus;
+}
 
+std::expected<void, std::string> PrivateSessionBus::start_again()
+{
+    m_daemon.stop();
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0)
         return std::unexpected("cannot make a pipe");
-    auto pid = spawn({ "/usr/bin/dbus-daemon", "--config-file=" + config.string(), "--print-address", "--nofork" }, {},
-                     pipe_fds[1]);
+    auto pid = spawn({ "/usr/bin/dbus-daemon", "--config-file=" + (m_directory / "bus.conf").string(),
+                       "--print-address", "--nofork" },
+                     {}, pipe_fds[1]);
     close(pipe_fds[1]);
     if (!pid) {
         close(pipe_fds[0]);
         return std::unexpected(pid.error());
     }
-    bus.m_daemon = ChildProcess(*pid);
+    m_daemon = ChildProcess(*pid);
 
     // The daemon prints its address once it listens; end of file before a
     // whole line means it failed to start.
@@ -135,8 +147,7 @@ std::expected<PrivateSessionBus, std::string> PrivateSessionBus::start()
     close(pipe_fds[0]);
     if (line.empty())
         return std::unexpected("dbus-daemon printed no address");
-    bus.m_address = line;
-    return bus;
+    return {};
 }
 
 PrivateSessionBus::~PrivateSessionBus()

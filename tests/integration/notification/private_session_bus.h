@@ -47,7 +47,14 @@ public:
     PrivateSessionBus(PrivateSessionBus&&) noexcept = default;
     ~PrivateSessionBus();
 
+    // The same for the life of the object, across restarts.
     const std::string& address() const { return m_address; }
+
+    // Ends the daemon; its clients see their connections close.
+    void stop() { m_daemon.stop(); }
+    // Starts a new daemon at the same address (ending the old one first, if
+    // it still runs) and returns once it listens.
+    std::expected<void, std::string> start_again();
 
 private:
     PrivateSessionBus() = default;
