@@ -1,7 +1,6 @@
 #pragma once
 
 #include "notification/desktop_bus.h"
-#include "opener/system_opener.h"
 #include "support/task_runner.h"
 
 #include <memory>
@@ -16,8 +15,6 @@ struct Platform {
     std::unique_ptr<support::TaskRunner> tasks;
     // Delivers notifications.
     notification::DesktopBus desktop_bus;
-    // Starts the desktop's launchers for `open_url`.
-    opener::SpawnDetached spawn_detached;
 };
 
 } // namespace zelvani::app

@@ -1,7 +1,6 @@
 #include "app/platform_glib.h"
 
 #include "notification/desktop_bus_gio.h"
-#include "opener/spawn_detached_glib.h"
 #include "support/task_runtime_glib.h"
 
 namespace zelvani::app {
@@ -11,7 +10,6 @@ Platform desktop_platform()
     return Platform {
         .tasks = std::make_unique<support::TaskRuntime>(),
         .desktop_bus = notification::session_desktop_bus(),
-        .spawn_detached = opener::spawn_detached,
     };
 }
 

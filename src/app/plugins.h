@@ -2,7 +2,6 @@
 
 #include "bridge/plugin_registry.h"
 #include "notification/notification_plugin.h"
-#include "opener/system_opener.h"
 
 #include <memory>
 #include <string>
@@ -13,10 +12,12 @@ namespace zelvani::app {
 // registered (which is also the order of their page scripts).
 bridge::Plugin notification_bridge_plugin(std::shared_ptr<notification::NotificationPlugin> plugin,
                                           std::string page_script);
-bridge::Plugin opener_bridge_plugin(std::string page_script, opener::SpawnDetached spawn);
 
-// A built-in plugin that only brings a page script: it handles no command,
-// so a call that were ever granted would be answered "not found".
+// A plugin that only brings a page script: it handles no command, so a call
+// that were ever granted would be answered "not found". The opener plugin is
+// one: its link-click script asks for `open_url`, which no capability grants,
+// and the desktop handler is launched only by the navigation hook, through
+// the window's launch rate limit.
 bridge::Plugin page_script_plugin(std::string name, std::string page_script);
 
 } // namespace zelvani::app

@@ -36,6 +36,15 @@ class DesktopTestCase(ShellTestCase):
         self.x.activate(self.window)
         self.wait_for_focus(True)
 
+    def look_elsewhere(self):
+        """Gives the focus to another window. The window has it first, so the
+        page losing it shows that the shell has seen this switch, and not a
+        state from before the window manager's own focus changes (a window
+        just mapped, a dialog just closed) have reached it."""
+        self.focus_main_window()
+        self.x.focus_elsewhere()
+        self.wait_for_focus(False)
+
     def notify(self, title, body):
         return self.server.run_step({"cmd": "notify", "args": {"title": title, "body": body}})
 
@@ -79,8 +88,7 @@ class NotificationTest(DesktopTestCase):
         shutil.copy2(binary(), copy)
         bus = self.start_bus()
         self.start_app(copy)
-        self.x.focus_elsewhere()
-        self.wait_for_focus(False)
+        self.look_elsewhere()
         self.assertEqual(self.notify("goal", "2 - 1")["ok"], None)
         wait_for(lambda: bus.notify_calls(), what="the Notify call")
         self.assertEqual(bus.notify_calls(),
@@ -139,8 +147,7 @@ class HungNotificationServerTest(DesktopTestCase):
         for total, batch in ((8, 8), (1000, 992)):
             # Unfocused, so notify really delivers (closing the print dialog
             # hands the focus back to the window).
-            self.x.focus_elsewhere()
-            self.wait_for_focus(False)
+            self.look_elsewhere()
             result = self.server.run_step({"cmd": "notify", "args": {"title": "t", "body": "b"}, "times": batch})
             self.assertEqual(result, {**result, "ok": None})
             held = min(total, 32)
