@@ -8,6 +8,7 @@
 #include "app/recovery_gtk.h"
 #include "app/rendering_mode_gtk.h"
 #include "app/sandbox_gtk.h"
+#include "app/single_instance_gtk.h"
 #include "app/website_data_gtk.h"
 #include "bridge/bridge_gtk.h"
 #include "config/window_settings.h"
@@ -95,6 +96,19 @@ int run(Application& application)
     char** argv = argv_storage;
     GError* error = nullptr;
     adopt_desktop_identity(application.config());
+    // Before anything starts the engine or opens the display: a later launch
+    // only hands over to the copy that runs.
+    auto instance = claim_instance(application.config().identifier, default_website_data_directory());
+    if (!instance)
+        return instance.error().exit_status;
+    (*instance)->on_activate([&application](const std::string& startup_id) {
+        const auto window = application.windows().find(MainWindowSettings::label);
+        if (!window)
+            return; // still starting: the window shows on its own
+        if (!startup_id.empty())
+            gtk_window_set_startup_id(window->window, startup_id.c_str());
+        gtk_window_present(window->window);
+    });
     const RenderingMode rendering = detect_rendering_mode();
     prepare_engine_for(rendering);
     if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {

@@ -19,14 +19,19 @@ std::string website_data_directory(WebKitWebsiteDataManager* manager)
 {
     if (const char* directory = webkit_website_data_manager_get_base_data_directory(manager))
         return directory;
+    return default_website_data_directory();
+}
+
+} // namespace
+
+std::string default_website_data_directory()
+{
     const char* program = g_get_prgname();
     if (!program)
         return {};
     g_autofree char* directory = g_build_filename(g_get_user_data_dir(), program, nullptr);
     return directory;
 }
-
-} // namespace
 
 void keep_cookies_across_restarts(WebKitWebContext* context)
 {

@@ -1,0 +1,180 @@
+#include "app/single_instance_gtk.h"
+
+#include "app/run_gtk.h"
+#include "notification/bus_address.h"
+#include "support/run_on_main_glib.h"
+
+#include <glib/gstdio.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace zelvani::app {
+
+namespace {
+
+// The desktop's standard interface for bringing a running program forward.
+constexpr char activation_interface_xml[] = R"(<node>
+  <interface name="org.freedesktop.Application">
+    <method name="Activate"><arg type="a{sv}" name="platform_data" direction="in"/></method>
+  </interface>
+</node>)";
+
+// A later launch waits this long for the first copy's answer before it
+// gives up and says so; the first copy answers from its event loop.
+constexpr int activation_deadline_ms = 10000;
+
+struct FolderLock {
+    int fd = -1;
+    bool held_by_another = false;
+};
+
+// Opened close-on-exec, so that no child (a web process, a launched
+// handler that outlives the shell) keeps the folder locked after we end.
+FolderLock lock_data_directory(const std::string& data_directory)
+{
+    if (data_directory.empty())
+        return {};
+    g_mkdir_with_parents(data_directory.c_str(), 0700);
+    g_autofree char* path = g_build_filename(data_directory.c_str(), "instance.lock", nullptr);
+    const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return { .fd = -1, .held_by_another = held };
+    }
+    return { .fd = fd };
+}
+
+// "com.example.App" is reached at "/com/example/App", as desktops expect.
+std::string object_path_of(const std::string& application_id)
+{
+    std::string path = "/" + application_id;
+    for (char& c : path) {
+        if (c == '.')
+            c = '/';
+        else if (c == '-')
+            c = '_';
+    }
+    return path;
+}
+
+// The same bus the notifications use, found the same way: no daemon is
+// ever started to reach it.
+GDBusConnectionFlags bus_flags()
+{
+    return static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                             | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+}
+
+// The desktop's proof that the user launched us: the first copy may take
+// the focus with it. Wayland's token is tried first, as the toolkit does.
+GVariant* platform_data()
+{
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+    for (const char* variable : { "XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID" }) {
+        const char* id = g_getenv(variable);
+        if (id && *id && g_utf8_validate(id, -1, nullptr)) {
+            g_variant_builder_add(&builder, "{sv}", "desktop-startup-id", g_variant_new_string(id));
+            break;
+        }
+    }
+    return g_variant_builder_end(&builder);
+}
+
+bool ask_first_instance(const std::string& application_id)
+{
+    const std::string address = notification::session_bus_address(notification::current_bus_environment());
+    auto connection = support::GObjectPtr<GDBusConnection>::adopt(
+        g_dbus_connection_new_for_address_sync(address.c_str(), bus_flags(), nullptr, nullptr, nullptr));
+    if (!connection)
+        return false;
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        connection.get(), application_id.c_str(), object_path_of(application_id).c_str(), "org.freedesktop.Application",
+        "Activate", g_variant_new("(@a{sv})", platform_data()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+        activation_deadline_ms, nullptr, nullptr);
+    return reply != nullptr;
+}
+
+} // namespace
+
+FirstInstance::FirstInstance(int lock_fd, std::string application_id)
+    : m_lock_fd(lock_fd),
+      m_application_id(std::move(application_id)),
+      m_cancellable(support::GObjectPtr<GCancellable>::adopt(g_cancellable_new()))
+{
+    // Connecting waits on the bus, so it runs without holding up the start;
+    // a launch in the moment before the name is taken finds no one to ask
+    // and says so.
+    if (!g_dbus_is_name(m_application_id.c_str()))
+        return;
+    const std::string address = notification::session_bus_address(notification::current_bus_environment());
+    g_dbus_connection_new_for_address(address.c_str(), bus_flags(), nullptr, m_cancellable.get(), on_connected, this);
+}
+
+FirstInstance::~FirstInstance()
+{
+    // The pending connection's callback points at this object.
+    g_cancellable_cancel(m_cancellable.get());
+    if (m_name_id)
+        g_bus_unown_name(m_name_id);
+    if (m_object_id)
+        g_dbus_connection_unregister_object(m_connection.get(), m_object_id);
+    if (m_lock_fd >= 0)
+        ::close(m_lock_fd);
+}
+
+void FirstInstance::on_connected(GObject*, GAsyncResult* result, gpointer data)
+{
+    g_autoptr(GError) error = nullptr;
+    GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
+    if (!connection)
+        return; // cancelled, or no bus: nothing to answer on
+    support::assert_main_thread();
+    auto& self = *static_cast<FirstInstance*>(data);
+    self.m_connection = support::GObjectPtr<GDBusConnection>::adopt(connection);
+    g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(activation_interface_xml, nullptr);
+    static const GDBusInterfaceVTable vtable { on_method_call, nullptr, nullptr, {} };
+    self.m_object_id = g_dbus_connection_register_object(connection, object_path_of(self.m_application_id).c_str(),
+                                                         node->interfaces[0], &vtable, &self, nullptr, nullptr);
+    // The name goes last: whoever finds it can already be answered.
+    self.m_name_id = g_bus_own_name_on_connection(connection, self.m_application_id.c_str(),
+                                                  G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr, nullptr,
+                                                  nullptr);
+}
+
+void FirstInstance::on_method_call(GDBusConnection*, const char*, const char*, const char*, const char* method,
+                                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
+{
+    support::assert_main_thread();
+    auto& self = *static_cast<FirstInstance*>(data);
+    // The bus checked the arguments against the interface: one a{sv}.
+    if (g_strcmp0(method, "Activate") == 0 && self.m_present) {
+        g_autoptr(GVariant) platform = g_variant_get_child_value(parameters, 0);
+        const char* startup_id = nullptr;
+        g_variant_lookup(platform, "desktop-startup-id", "&s", &startup_id);
+        self.m_present(startup_id ? startup_id : "");
+    }
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+std::expected<std::unique_ptr<FirstInstance>, LaterLaunch> claim_instance(const std::string& application_id,
+                                                                          const std::string& data_directory)
+{
+    support::assert_main_thread();
+    const FolderLock lock = lock_data_directory(data_directory);
+    if (!lock.held_by_another)
+        return std::make_unique<FirstInstance>(lock.fd, application_id);
+    if (!ask_first_instance(application_id))
+        std::fprintf(stderr, "Zelvani is already running with the data in %s\n", data_directory.c_str());
+    return std::unexpected(LaterLaunch { exit_normal });
+}
+
+} // namespace zelvani::app

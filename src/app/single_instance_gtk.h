@@ -1,0 +1,60 @@
+#pragma once
+
+#include "support/gobject_ptr_glib.h"
+
+#include <gio/gio.h>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace zelvani::app {
+
+// One running copy of the shell per website-data folder. The engine keeps
+// local storage and the rest of a site's data in files that it assumes no
+// other process writes: two copies on one folder can lose what both wrote.
+// So the first copy holds a lock on the folder for its whole life and
+// answers the desktop's standard activation call on the session bus; a
+// later launch makes that call, which brings the first copy's window
+// forward, and ends.
+class FirstInstance {
+public:
+    // `lock_fd` is the folder's lock, or -1 when the folder cannot hold one.
+    FirstInstance(int lock_fd, std::string application_id);
+    FirstInstance(const FirstInstance&) = delete;
+    FirstInstance& operator=(const FirstInstance&) = delete;
+    ~FirstInstance();
+
+    // Called on the main thread each time a later launch asks for the window,
+    // with the launch's startup id when the desktop gave it one (empty when
+    // not), so the window may take the focus the user launched it for.
+    void on_activate(std::function<void(const std::string& startup_id)> present) { m_present = std::move(present); }
+
+private:
+    static void on_connected(GObject*, GAsyncResult*, gpointer weak_self);
+    static void on_method_call(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant*,
+                               GDBusMethodInvocation*, gpointer self);
+
+    int m_lock_fd;
+    std::string m_application_id;
+    support::GObjectPtr<GCancellable> m_cancellable;
+    support::GObjectPtr<GDBusConnection> m_connection;
+    unsigned m_object_id = 0;
+    unsigned m_name_id = 0;
+    std::function<void(const std::string&)> m_present;
+};
+
+// How a later launch ended: with the first copy asked to show its window, or
+// without a way to reach it (no session bus); both end the process normally.
+struct LaterLaunch {
+    int exit_status;
+};
+
+// Takes the lock on `data_directory` (made if missing). A folder that cannot
+// hold a lock (read-only, say) does not stop the shell. Call before the
+// toolkit starts. Main thread only.
+std::expected<std::unique_ptr<FirstInstance>, LaterLaunch> claim_instance(const std::string& application_id,
+                                                                          const std::string& data_directory);
+
+} // namespace zelvani::app
