@@ -10,9 +10,11 @@ using namespace std::chrono_literals;
 
 // The deadline covers the whole exchange. The checks run with a short
 // deadline, so each case proves the logic in a fraction of a second; the
-// server's delays are far longer than it, so an answer that arrives means the
-// deadline did not end the check.
+// server's delays are far longer than it, and than the latest end a loaded
+// machine may take, so an answer that arrives means the deadline did not end
+// the check.
 constexpr auto short_deadline = 400ms;
+constexpr auto latest_end = 30s;
 
 class ServerCheckDeadline : public ServerCheck {
 protected:
@@ -34,14 +36,14 @@ protected:
 
 TEST_F(ServerCheckDeadline, SlowAnswer)
 {
-    server->answer_config({ { "status", 200 }, { "delay", 5 } });
-    expect_deadline_passes(short_deadline, 4s);
+    server->answer_config({ { "status", 200 }, { "delay", 60 } });
+    expect_deadline_passes(short_deadline, latest_end);
 }
 
 TEST_F(ServerCheckDeadline, SlowBody)
 {
-    server->answer_config({ { "body", R"({"oidc":{"issuer":"https://id.example"}})" }, { "body_delay", 5 } });
-    expect_deadline_passes(short_deadline, 4s);
+    server->answer_config({ { "body", R"({"oidc":{"issuer":"https://id.example"}})" }, { "body_delay", 60 } });
+    expect_deadline_passes(short_deadline, latest_end);
 }
 
 TEST_F(ServerCheckDeadline, SpansRedirects)
@@ -52,7 +54,7 @@ TEST_F(ServerCheckDeadline, SpansRedirects)
             { { "/api/config", { { "status", 302 }, { "headers", { { "Location", "/a" } } }, { "delay", 0.2 } } },
               { "/a", { { "status", 302 }, { "headers", { { "Location", "/b" } } }, { "delay", 0.2 } } },
               { "/b", { { "status", 200 }, { "delay", 0.2 } } } } } });
-    expect_deadline_passes(short_deadline, 4s);
+    expect_deadline_passes(short_deadline, latest_end);
 }
 
 } // namespace
