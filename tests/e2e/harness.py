@@ -361,6 +361,17 @@ def wayland_environment(server):
     return env
 
 
+def running(pid):
+    """Whether `pid` is alive: an ended process its new parent has not yet
+    reaped counts as ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            text = stat.read()
+    except OSError:
+        return False
+    return text[text.rindex(")") + 2] != "Z"
+
+
 def descendants(root_pid):
     """Every descendant of `root_pid` as pid -> (name, parent pid), read from
     /proc; processes that end while it reads are left out."""

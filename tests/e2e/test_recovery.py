@@ -7,7 +7,7 @@ import signal
 import threading
 import unittest
 
-from harness import AMBER, Shell, close_to, descendants, retry_button_shown, wait_for
+from harness import AMBER, Shell, close_to, descendants, retry_button_shown, running, wait_for
 from services import REPORT_SCRIPT, WebServer
 from shell_case import ShellTestCase
 
@@ -42,17 +42,6 @@ def status_text_pixels(pixel):
 def web_processes(pid):
     """The engine's web-content processes among the descendants of `pid`."""
     return [child for child, (name, _) in descendants(pid).items() if name.startswith("WebKitWebProces")]
-
-
-def running(pid):
-    """Whether `pid` is alive: an ended process its new parent has not yet
-    reaped counts as ended."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            text = stat.read()
-    except OSError:
-        return False
-    return text[text.rindex(")") + 2] != "Z"
 
 
 def config_checks(server):

@@ -3,7 +3,7 @@
 import threading
 import unittest
 
-from harness import Shell, descendants, wait_for
+from harness import Shell, descendants, running, wait_for
 from shell_case import ShellTestCase
 
 NORMAL, ICONIC = 1, 3
@@ -18,15 +18,6 @@ localStorage.setItem("kept", "yes-" + run);
 document.cookie = "kept=yes-" + run + "; Max-Age=3600; Path=/";
 report({ before, run });
 </script>"""
-
-
-def running(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            text = stat.read()
-    except OSError:
-        return False
-    return text[text.rindex(")") + 2] != "Z"
 
 
 class SingleInstanceTest(ShellTestCase):
