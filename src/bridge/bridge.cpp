@@ -39,10 +39,10 @@ std::expected<std::vector<std::string>, std::string> Bridge::injection_scripts(s
     return m_scripts.injection_scripts(window_label, webview_label, plugin_scripts);
 }
 
-void Bridge::handle_scheme_request(const SchemeRequest& request, WebViewPresence web_view, const CallSite& site,
+void Bridge::handle_scheme_request(SchemeRequest request, WebViewPresence web_view, const CallSite& site,
                                    std::function<void(SchemeAnswer)> respond) const
 {
-    SchemeOutcome outcome = parse_scheme_request(request, web_view);
+    SchemeOutcome outcome = parse_scheme_request(std::move(request), web_view);
     if (auto* answer = std::get_if<SchemeAnswer>(&outcome)) {
         respond(std::move(*answer));
         return;

@@ -51,7 +51,7 @@ public:
 
     // One request of the "ipc" scheme. `respond` is called once with the
     // answer, or never when the request carried a wrong invoke key.
-    void handle_scheme_request(const SchemeRequest& request, WebViewPresence web_view, const CallSite& site,
+    void handle_scheme_request(SchemeRequest request, WebViewPresence web_view, const CallSite& site,
                                std::function<void(SchemeAnswer)> respond) const;
 
     // One message of the "ipc" script message handler, with the web view's

@@ -8,7 +8,9 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace zelvani::bridge {
 
@@ -19,6 +21,23 @@ struct SchemeContext {
     SiteLookup lookup;
 };
 
+// The bytes left in `stream`, when it can tell without being read.
+std::optional<std::size_t> bytes_left(GInputStream* stream)
+{
+    if (!G_IS_SEEKABLE(stream) || !g_seekable_can_seek(G_SEEKABLE(stream)))
+        return std::nullopt;
+    GSeekable* seekable = G_SEEKABLE(stream);
+    const goffset start = g_seekable_tell(seekable);
+    if (!g_seekable_seek(seekable, 0, G_SEEK_END, nullptr, nullptr))
+        return std::nullopt;
+    const goffset end = g_seekable_tell(seekable);
+    // Should seeking back fail, the stream is left at its end and the body
+    // reads as empty, which the command refuses like any missing argument.
+    if (!g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr) || end < start)
+        return std::nullopt;
+    return static_cast<std::size_t>(end - start);
+}
+
 std::string read_body(WebKitURISchemeRequest* request)
 {
     std::string body;
@@ -28,9 +47,23 @@ std::string read_body(WebKitURISchemeRequest* request)
     auto owned = support::GObjectPtr<GInputStream>::adopt(stream);
     // The engine hands the body over as an in-memory stream, so reading it
     // here does not wait on anything. One byte past the ceiling is enough
-    // for the parser to refuse the request.
+    // for the parser to refuse the request. Where the stream tells its size,
+    // the body goes straight into one buffer of that size, rather than
+    // through a bounce buffer into a string that grows as it goes.
+    constexpr std::size_t enough = limits::max_body_bytes + 1;
+    body.resize(std::min(bytes_left(stream).value_or(0), enough));
+    std::size_t filled = 0;
+    while (filled < body.size()) {
+        const gssize got = g_input_stream_read(stream, body.data() + filled, body.size() - filled, nullptr, nullptr);
+        if (got <= 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    body.resize(filled);
+    // Whatever the stream holds beyond the size it told, or all of it when
+    // it could not tell.
     char buffer[16384];
-    while (body.size() <= limits::max_body_bytes) {
+    while (body.size() < enough) {
         const gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
         if (got <= 0)
             break;
@@ -62,14 +95,14 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data)
     const std::optional<CallSite> site = webview ? context.lookup(webview) : std::nullopt;
 
     const char* method = webkit_uri_scheme_request_get_http_method(request);
-    const SchemeRequest parsed { method ? method : "GET", webkit_uri_scheme_request_get_uri(request),
-                                 read_headers(request), read_body(request) };
+    SchemeRequest parsed { method ? method : "GET", webkit_uri_scheme_request_get_uri(request), read_headers(request),
+                           read_body(request) };
 
     // The request stays alive until it is finished, which may be after a
     // command answered from a worker thread.
     auto owned = std::make_shared<support::GObjectPtr<WebKitURISchemeRequest>>(
         support::GObjectPtr<WebKitURISchemeRequest>::retain(request));
-    context.bridge.handle_scheme_request(parsed, site ? WebViewPresence::Present : WebViewPresence::Gone,
+    context.bridge.handle_scheme_request(std::move(parsed), site ? WebViewPresence::Present : WebViewPresence::Gone,
                                          site.value_or(CallSite {}), [owned](SchemeAnswer answer) {
                                              auto finish = [owned, answer = std::move(answer)] {
                                                  support::finish_scheme_request(owned->get(), answer.status,

@@ -89,12 +89,12 @@ std::expected<void, Fault> check_headers(const Headers& headers)
     return {};
 }
 
-std::expected<InvokeBody, Fault> body_of(std::string_view media_type, const std::string& body)
+std::expected<InvokeBody, Fault> body_of(std::string_view media_type, std::string&& body)
 {
     if (body.size() > limits::max_body_bytes)
         return std::unexpected("request body is larger than " + std::to_string(limits::max_body_bytes) + " bytes");
     if (media_type == octet_stream)
-        return InvokeBody(RawBytes { body });
+        return InvokeBody(RawBytes { std::move(body) });
     if (media_type == application_json) {
         if (body.empty())
             return InvokeBody(nlohmann::json::object());
@@ -108,9 +108,9 @@ std::expected<InvokeBody, Fault> body_of(std::string_view media_type, const std:
 
 // Steps that can fail once the method and web view are settled, in the order
 // the faults are reported.
-std::expected<InvokeRequest, Fault> read_invoke_request(const SchemeRequest& request)
+std::expected<InvokeRequest, Fault> read_invoke_request(SchemeRequest&& request)
 {
-    const Headers& headers = request.headers;
+    Headers& headers = request.headers;
     // The ceilings come before any header is interpreted.
     if (auto fits = check_headers(headers); !fits)
         return std::unexpected(std::move(fits.error()));
@@ -129,17 +129,19 @@ std::expected<InvokeRequest, Fault> read_invoke_request(const SchemeRequest& req
     auto error = id_header(headers, names::error_header);
     if (!error)
         return std::unexpected(std::move(error.error()));
-    auto body = body_of(*media_type, request.body);
+    auto body = body_of(*media_type, std::move(request.body));
     if (!body)
         return std::unexpected(std::move(body.error()));
+    // The key is a view into the headers, which move on below.
+    std::string invoke_key(*key);
     return InvokeRequest {
         .command = command_from_uri(request.uri),
         .callback = *callback,
         .error = *error,
         .origin = std::move(*origin),
         .body = std::move(*body),
-        .headers = headers,
-        .invoke_key = std::string(*key),
+        .headers = std::move(headers),
+        .invoke_key = std::move(invoke_key),
     };
 }
 
@@ -159,7 +161,7 @@ std::string command_from_uri(std::string_view uri)
     return support::utf8_lossy(support::percent_decode(path));
 }
 
-SchemeOutcome parse_scheme_request(const SchemeRequest& request, WebViewPresence web_view)
+SchemeOutcome parse_scheme_request(SchemeRequest request, WebViewPresence web_view)
 {
     if (request.method == "OPTIONS") {
         SchemeAnswer answer;
@@ -175,7 +177,7 @@ SchemeOutcome parse_scheme_request(const SchemeRequest& request, WebViewPresence
     case WebViewPresence::Gone:
         return scheme_fault(500, "failed to acquire webview reference");
     }
-    auto invoke = read_invoke_request(request);
+    auto invoke = read_invoke_request(std::move(request));
     if (!invoke)
         return scheme_fault(500, std::move(invoke.error()));
     return std::move(*invoke);

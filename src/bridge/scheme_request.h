@@ -33,7 +33,9 @@ enum class WebViewPresence { Present, Gone };
 // fault) gets its answer here; every other one becomes an invoke request.
 using SchemeOutcome = std::variant<SchemeAnswer, InvokeRequest>;
 
-SchemeOutcome parse_scheme_request(const SchemeRequest& request, WebViewPresence web_view);
+// Takes the request by value: its body (megabytes, perhaps) moves on into
+// the call rather than being copied.
+SchemeOutcome parse_scheme_request(SchemeRequest request, WebViewPresence web_view);
 
 // The command named by a request URI: its path without the leading "/",
 // percent-decoded, invalid UTF-8 replaced.
