@@ -8,9 +8,8 @@
 
 #include <libsoup/soup.h>
 
-#include <algorithm>
+#include <cstring>
 #include <memory>
-#include <optional>
 
 namespace zelvani::bridge {
 
@@ -21,21 +20,18 @@ struct SchemeContext {
     SiteLookup lookup;
 };
 
-// The bytes left in `stream`, when it can tell without being read.
-std::optional<std::size_t> bytes_left(GInputStream* stream)
+// Reads into `buffer` until it is full or the stream ends; returns how much
+// it read.
+std::size_t read_into(GInputStream* stream, char* buffer, std::size_t size)
 {
-    if (!G_IS_SEEKABLE(stream) || !g_seekable_can_seek(G_SEEKABLE(stream)))
-        return std::nullopt;
-    GSeekable* seekable = G_SEEKABLE(stream);
-    const goffset start = g_seekable_tell(seekable);
-    if (!g_seekable_seek(seekable, 0, G_SEEK_END, nullptr, nullptr))
-        return std::nullopt;
-    const goffset end = g_seekable_tell(seekable);
-    // Should seeking back fail, the stream is left at its end and the body
-    // reads as empty, which the command refuses like any missing argument.
-    if (!g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr) || end < start)
-        return std::nullopt;
-    return static_cast<std::size_t>(end - start);
+    std::size_t filled = 0;
+    while (filled < size) {
+        const gssize got = g_input_stream_read(stream, buffer + filled, size - filled, nullptr, nullptr);
+        if (got <= 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
 }
 
 std::string read_body(WebKitURISchemeRequest* request)
@@ -46,29 +42,25 @@ std::string read_body(WebKitURISchemeRequest* request)
         return body;
     auto owned = support::GObjectPtr<GInputStream>::adopt(stream);
     // The engine hands the body over as an in-memory stream, so reading it
-    // here does not wait on anything. One byte past the ceiling is enough
-    // for the parser to refuse the request. Where the stream tells its size,
-    // the body goes straight into one buffer of that size, rather than
-    // through a bounce buffer into a string that grows as it goes.
+    // here does not wait on anything, but the stream cannot tell its size.
+    // Most bodies are small, and the first read says whether this one is.
+    char start[16384];
+    const std::size_t started = read_into(stream, start, sizeof start);
+    if (started < sizeof start) {
+        body.assign(start, started);
+        return body;
+    }
+    // A large body goes straight into one buffer with room for the largest
+    // the bridge takes, plus the one byte past the ceiling that is enough
+    // for the parser to refuse it. Pages the body does not reach are never
+    // touched, so the room costs address space, not memory; a buffer that
+    // grew as it went would copy the body and touch its pages again at every
+    // step.
     constexpr std::size_t enough = limits::max_body_bytes + 1;
-    body.resize(std::min(bytes_left(stream).value_or(0), enough));
-    std::size_t filled = 0;
-    while (filled < body.size()) {
-        const gssize got = g_input_stream_read(stream, body.data() + filled, body.size() - filled, nullptr, nullptr);
-        if (got <= 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    body.resize(filled);
-    // Whatever the stream holds beyond the size it told, or all of it when
-    // it could not tell.
-    char buffer[16384];
-    while (body.size() < enough) {
-        const gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-        if (got <= 0)
-            break;
-        body.append(buffer, static_cast<std::size_t>(got));
-    }
+    body.resize_and_overwrite(enough, [&](char* data, std::size_t size) {
+        std::memcpy(data, start, started);
+        return started + read_into(stream, data + started, size - started);
+    });
     return body;
 }
 
