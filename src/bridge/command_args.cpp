@@ -66,12 +66,20 @@ std::expected<json, std::string> CommandArgs::value(std::string_view key) const
 
 std::expected<std::string, std::string> CommandArgs::string(std::string_view key) const
 {
+    auto found = text(key);
+    if (!found)
+        return std::unexpected(std::move(found.error()));
+    return std::string(*found);
+}
+
+std::expected<std::string_view, std::string> CommandArgs::text(std::string_view key) const
+{
     auto found = lookup(key, true);
     if (!found)
         return std::unexpected(found.error());
     if (!(*found)->is_string())
         return std::unexpected(invalid_args(m_command, key, invalid_type(**found, "a string")));
-    return (*found)->get<std::string>();
+    return (*found)->get_ref<const std::string&>();
 }
 
 std::expected<bool, std::string> CommandArgs::boolean(std::string_view key) const

@@ -21,6 +21,9 @@ public:
 
     std::expected<nlohmann::json, std::string> value(std::string_view key) const;
     std::expected<std::string, std::string> string(std::string_view key) const;
+    // string() as a view into the body, valid while the body lives: for an
+    // argument that is only looked at, which may be megabytes long.
+    std::expected<std::string_view, std::string> text(std::string_view key) const;
     std::expected<bool, std::string> boolean(std::string_view key) const;
     std::expected<std::uint32_t, std::string> u32(std::string_view key) const;
     // Absent or null gives nullopt; any other non-string fails.

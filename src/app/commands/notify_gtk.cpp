@@ -12,12 +12,14 @@ void add_notify_command(Application& application)
     application.bridge().commands().add("notify", [&application](bridge::CommandCall call) {
         support::assert_main_thread();
         const bridge::CommandArgs args(call);
-        auto title = args.string("title");
+        // Views into the call's body, which lives as long as this handler:
+        // the body may be megabytes, and only its first characters are shown.
+        auto title = args.text("title");
         if (!title) {
             call.resolver.reject(title.error());
             return;
         }
-        auto body = args.string("body");
+        auto body = args.text("body");
         if (!body) {
             call.resolver.reject(body.error());
             return;

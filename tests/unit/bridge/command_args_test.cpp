@@ -20,6 +20,7 @@ TEST(CommandArgs, ErrorTextsTable)
     const CommandArgs raw_args("notify", raw);
 
     EXPECT_EQ(args.string("title"), "Goal");
+    EXPECT_EQ(args.text("title"), "Goal");
     EXPECT_EQ(args.boolean("flag"), true);
     EXPECT_EQ(args.u32("count"), 3u);
     EXPECT_EQ(args.optional_string("none").value(), std::nullopt);
@@ -44,6 +45,12 @@ TEST(CommandArgs, ErrorTextsTable)
         { "raw body, optional key", as_text(raw_args.optional_string("title")),
           "command notify expected a value for key title but the IPC call used a bytes payload" },
         { "wrong type", as_text(args.string("count")),
+          "invalid args `count` for command `notify`: invalid type: number `3`, expected a string" },
+        { "missing key, as a view", as_text(args.text("body")),
+          "invalid args `body` for command `notify`: command notify missing required key body" },
+        { "raw body, as a view", as_text(raw_args.text("title")),
+          "command notify expected a value for key title but the IPC call used a bytes payload" },
+        { "wrong type, as a view", as_text(args.text("count")),
           "invalid args `count` for command `notify`: invalid type: number `3`, expected a string" },
         { "not a bool", as_text(args.boolean("title")),
           "invalid args `title` for command `notify`: invalid type: string `\"Goal\"`, expected a boolean" },
