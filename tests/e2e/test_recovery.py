@@ -141,12 +141,14 @@ class RecoveryTest(ShellTestCase):
         other = WebServer()
         self.addCleanup(other.stop)
         probe = ("<!doctype html>" + REPORT_SCRIPT
-                 + "<script>report({ frame: location.pathname, api: typeof window.__ZELVANI__,"
+                 + "<script>const reported = report({ frame: location.pathname, api: typeof window.__ZELVANI__,"
                  " bridge: typeof window.__ZELVANI_BRIDGE__, ipc: typeof window.ipc });</script>")
         # The first frame document moves on to a second by a link click, as a
-        # map or a payment check does inside its own frame.
+        # map or a payment check does inside its own frame. It waits for its
+        # report's answer first: leaving the page could cancel the report, or
+        # let the next page's overtake it.
         other.page("/frame", probe + "<a id=next href='/frame/next'>next</a>"
-                   "<script>document.getElementById('next').click();</script>")
+                   "<script>reported.then(() => document.getElementById('next').click());</script>")
         other.page("/frame/next", probe + "<script>parent.postMessage('done', '*');</script>")
         self.app_page("""
             <a id="away" href="%s/elsewhere">away</a>
