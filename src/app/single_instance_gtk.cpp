@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 namespace zelvani::app {
@@ -27,6 +28,13 @@ constexpr char activation_interface_xml[] = R"(<node>
 // A later launch waits this long for the first copy's answer before it
 // gives up and says so; the first copy answers from its event loop.
 constexpr int activation_deadline_ms = 10000;
+
+// How long a later launch keeps trying to hand over or take over: the first
+// copy may be just starting (its name not yet on the bus) or just ending
+// (its lock not yet let go). A user who clicks the launcher twice meets the
+// first; one who reopens the window as it closes, the second.
+constexpr auto handover_deadline = std::chrono::seconds(10);
+constexpr auto handover_retry = std::chrono::milliseconds(200);
 
 struct FolderLock {
     int fd = -1;
@@ -169,11 +177,19 @@ std::expected<std::unique_ptr<FirstInstance>, LaterLaunch> claim_instance(const 
                                                                           const std::string& data_directory)
 {
     support::assert_main_thread();
-    const FolderLock lock = lock_data_directory(data_directory);
-    if (!lock.held_by_another)
-        return std::make_unique<FirstInstance>(lock.fd, application_id);
-    if (!ask_first_instance(application_id))
-        std::fprintf(stderr, "Zelvani is already running with the data in %s\n", data_directory.c_str());
+    // Nothing else runs yet, so waiting here holds up nothing but this launch.
+    const auto give_up = std::chrono::steady_clock::now() + handover_deadline;
+    for (;;) {
+        const FolderLock lock = lock_data_directory(data_directory);
+        if (!lock.held_by_another)
+            return std::make_unique<FirstInstance>(lock.fd, application_id);
+        if (ask_first_instance(application_id))
+            return std::unexpected(LaterLaunch { exit_normal });
+        if (std::chrono::steady_clock::now() >= give_up)
+            break;
+        g_usleep(std::chrono::microseconds(handover_retry).count());
+    }
+    std::fprintf(stderr, "Zelvani is already running with the data in %s\n", data_directory.c_str());
     return std::unexpected(LaterLaunch { exit_normal });
 }
 
