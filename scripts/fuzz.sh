@@ -45,7 +45,7 @@ dictionary_of() {
     case "$1" in
         url | local_content) echo "$root/fuzz/url.dict" ;;
         url_pattern) echo "$root/fuzz/url_pattern.dict" ;;
-        invoke_message | command_args | config_document) echo "$root/fuzz/json.dict" ;;
+        invoke_message | command_args | config_document | json_reader) echo "$root/fuzz/json.dict" ;;
     esac
 }
 

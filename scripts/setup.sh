@@ -11,7 +11,7 @@ packages=(
     clang-format-14
     # the shell itself
     libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libssl-dev
-    nlohmann-json3-dev libbrotli-dev libicu-dev ca-certificates
+    nlohmann-json3-dev libsimdjson-dev libbrotli-dev libicu-dev ca-certificates
     # unit tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # fuzzing the parsers: clang, its libFuzzer and its sanitizer and fuzzer
