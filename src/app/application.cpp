@@ -2,6 +2,7 @@
 
 #include "app/plugins.h"
 #include "connect/allowed.h"
+#include "connect/early_check.h"
 #include "notification/executable_name.h"
 
 namespace zelvani::app {
@@ -61,6 +62,7 @@ std::expected<std::unique_ptr<Application>, std::string> Application::create(con
 
     // Nothing is allowed in the window until the server has answered once.
     application->m_state.manage<connect::Allowed>();
+    application->m_state.manage<connect::EarlyCheck>();
     return application;
 }
 

@@ -8,6 +8,7 @@
 #include "app/recovery_gtk.h"
 #include "app/rendering_mode_gtk.h"
 #include "app/sandbox_gtk.h"
+#include "app/server_warmup_gtk.h"
 #include "app/single_instance_gtk.h"
 #include "app/website_data_gtk.h"
 #include "bridge/bridge_gtk.h"
@@ -101,6 +102,7 @@ int run(Application& application)
     auto instance = claim_instance(application.config().identifier, default_website_data_directory());
     if (!instance)
         return instance.error().exit_status;
+    start_early_server_check(application);
     (*instance)->on_activate([&application](const std::string& startup_id) {
         const auto window = application.windows().find(MainWindowSettings::label);
         if (!window)
@@ -128,6 +130,7 @@ int run(Application& application)
     install_default_window_icon(config.default_window_icon);
     WebKitWebContext* context = webkit_web_context_get_default();
     keep_cookies_across_restarts(context);
+    prefetch_server_name(application, context);
     content::register_local_scheme(context, content::compiled_asset_table(), config.security.content_security_policy);
     bridge::register_ipc_scheme(context, application.bridge(), [&application](WebKitWebView* webview) {
         std::optional<bridge::CallSite> site;

@@ -6,13 +6,22 @@
 
 namespace zelvani::connect {
 
+std::optional<url::Url> config_address_from(const std::optional<std::string>& server_variable,
+                                            std::string_view default_base)
+{
+    auto address = url::Url::parse(server_base_from(server_variable, default_base) + "/api/config");
+    if (!address)
+        return std::nullopt;
+    return std::move(*address);
+}
+
 std::expected<void, std::string> run_connect(const ConnectEnvironment& environment)
 {
     const std::string base = server_base_from(environment.server_variable, environment.default_base);
 
     // An address that does not even parse is a server we cannot reach, not a
     // separate error: the page offers a retry either way.
-    const auto config_address = url::Url::parse(base + "/api/config");
+    const auto config_address = config_address_from(environment.server_variable, environment.default_base);
     if (!config_address)
         return std::unexpected(std::string(offline_text));
     const auto body = environment.check_server(*config_address);

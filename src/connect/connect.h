@@ -35,6 +35,11 @@ struct ConnectEnvironment {
     std::function<std::expected<void, std::string>(const url::Url& app_address)> navigate_main;
 };
 
+// The address of the server's configuration for one reading of the
+// environment; nullopt when it does not parse.
+std::optional<url::Url> config_address_from(const std::optional<std::string>& server_variable,
+                                            std::string_view default_base);
+
 // One call of the `connect` command: checks the server, notes the origins
 // window `main` may show, grants the server's pages their commands on the
 // first success, and sends the window to the web app. The error is the text

@@ -8,6 +8,10 @@ from harness import retry_button_shown, wait_for
 from services import WebServer
 from shell_case import ShellTestCase
 
+def config_checks(server):
+    return sum(1 for _, path, _ in server.requests if path == "/api/config")
+
+
 class ConnectTest(ShellTestCase):
     def test_loads_the_web_app_after_the_server_check(self):
         self.app_page("<script>report({ href: location.href, api: typeof window.__ZELVANI__.core.invoke });</script>")
@@ -23,6 +27,8 @@ class ConnectTest(ShellTestCase):
         self.assertEqual(names["host"], self.server.origin.removeprefix("http://"))
         self.assertTrue(names["user-agent"].startswith("curl/"))
         self.assertEqual(set(names), {"accept", "accept-encoding", "host", "user-agent"})
+        # The check started with the process is the one the start page used.
+        self.assertEqual(config_checks(self.server), 1)
 
     def test_failed_check_shows_retry_and_enter_retries(self):
         self.app_page("<script>report({ loaded: true });</script>")
@@ -35,6 +41,8 @@ class ConnectTest(ShellTestCase):
         self.server.config("{}")
         self.x.press_key("Return")
         self.assertEqual(self.server.next_report(), {"loaded": True})
+        # The retry checked afresh instead of reusing the early answer.
+        self.assertEqual(config_checks(self.server), 2)
 
     def test_closing_while_the_server_check_waits_exits_at_once(self):
         release = threading.Event()

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "connect/server_check.h"
+#include "support/task_runner.h"
+#include "url/url.h"
+
+#include <condition_variable>
+#include <expected>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace zelvani::connect {
+
+// A server check started when the process starts, before the toolkit and the
+// engine, so that across a real network its round trips overlap their start.
+// The start page's first `connect` adopts it instead of checking again; every
+// later connect checks afresh. The early check only fetches: the grants and
+// the allowed origins change only when a connect uses its answer.
+class EarlyCheck {
+public:
+    using Result = std::expected<std::string, CheckFailure>;
+    using Check = std::function<Result(const url::Url& config_address)>;
+
+    // Runs `check` of `config_address` on `tasks`. Returns false, and keeps no
+    // early check, when one was already started or the task could not be queued.
+    bool start(const url::Url& config_address, support::TaskRunner& tasks, Check check);
+
+    // The first call gets the early check's result, waiting while it runs, if
+    // the check asked for `config_address` (the connect's own reading of the
+    // environment). Every later call, a call for another address, and a call
+    // when no check was started get nullopt: that connect checks afresh.
+    std::optional<Result> adopt(const url::Url& config_address);
+
+private:
+    void finish(Result result);
+
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    std::optional<std::string> m_address; // the href the early check asked for
+    bool m_offered = false;
+    std::optional<Result> m_result;
+};
+
+} // namespace zelvani::connect
