@@ -11,6 +11,10 @@ change in the machine's load hits all of them alike. Each program is
 watched from inside by a preloaded shim (trace_preload.cpp) that writes the
 moments of its web view's life to a file; the shell itself is unchanged.
 
+`--latency MS` plays a server that far away (each new connection and each
+answer waits one round trip). Where the machine has chromium, its `--app`
+window joins as a peer column (start-up, memory and CPU; no page calls).
+
 It prints figures and never fails on a number.
 """
 
@@ -19,6 +23,7 @@ import json
 import os
 import re
 import statistics
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -193,7 +198,7 @@ class Launch:
 
     def __init__(self, bench, program, config):
         self.bench, self.program = bench, program
-        self.server = WebServer()
+        self.server = WebServer(round_trip=bench.options.latency / 1000)
         # A program ended mid-answer is expected here, not worth a traceback.
         self.server.httpd.handle_error = lambda *args: None
         self.config_seen_at = None
@@ -226,6 +231,8 @@ class Launch:
         argv = list(self.program.argv)
         if self.program.kind == "bare":
             argv.append(self.server.origin + url)
+        elif self.program.kind == "peer":
+            argv.append("--app=" + self.server.origin + url)
         self.exec_at = time.time() * 1000
         self.process = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -286,6 +293,13 @@ class Bench:
         if options.sandbox:
             self.programs += [Program("bare-sandbox", "bare", [bare, "--sandbox"]),
                               Program("bare-nocomp-sandbox", "bare", [bare, "--no-compositing", "--sandbox"])]
+        # Another engine's app window, only where the machine has one: the
+        # benchmark never installs it.
+        chromium = shutil.which("chromium")
+        if chromium:
+            self.programs.append(Program("chromium", "peer", [
+                chromium, "--no-first-run", "--no-default-browser-check", "--disable-gpu",
+                "--password-store=basic", "--disable-features=Translate"]))
         if options.only:
             self.programs = [program for program in self.programs if program.label in options.only]
         self.results = {program.label: {} for program in self.programs}
@@ -304,7 +318,7 @@ class Bench:
                       f"{'' if measured else ' (warm-up)'} load {os.getloadavg()[0]:.2f}", file=sys.stderr, flush=True)
                 for program in self.programs:
                     self.app_run(program, measured)
-                    if self.options.states:
+                    if self.options.states and program.kind != "peer":
                         self.state_run(program, "checking", measured)
                         self.state_run(program, "retry", measured)
         finally:
@@ -360,7 +374,8 @@ class Bench:
             self.record(program, "CPU % app animating: tree", tree)
             self.record(program, "CPU % app animating: X server", x)
             self.record(program, "CPU % app animating: sum", tree + x)
-            self.server_step(launch, program)
+            if self.options.calls and program.kind != "peer":
+                self.server_step(launch, program)
         finally:
             launch.stop()
 
@@ -411,7 +426,7 @@ class Bench:
                 if name not in names:
                     names.append(name)
         zelvanis = [program.label for program in self.programs if program.kind == "zelvani"]
-        bares = [program.label for program in self.programs if program.kind == "bare"]
+        bares = [program.label for program in self.programs if program.kind in ("bare", "peer")]
         header = ["figure (median [min–max])"] + labels + [f"{z}/{b}" for z in zelvanis for b in bares]
         rows = []
         for name in names:
@@ -462,6 +477,10 @@ def main():
     parser.add_argument("--concurrent", type=int, default=2000, help="concurrent enable_notifications calls")
     parser.add_argument("--no-states", dest="states", action="store_false",
                         help="skip the start page's checking and retry runs")
+    parser.add_argument("--no-calls", dest="calls", action="store_false",
+                        help="skip the page-call measurements")
+    parser.add_argument("--latency", type=float, default=0.0, metavar="MS",
+                        help="play a server this many ms away: each new connection and each answer waits this long")
     parser.add_argument("--sandbox", action="store_true", help="also measure the bare window with its sandbox on")
     parser.add_argument("--only", action="append", metavar="LABEL",
                         help="measure only these programs (zelvani, bare, bare-nocomp, bare-sandbox, ...)")
@@ -479,6 +498,8 @@ def main():
     print(f"\nmachine: {machine()}")
     print(f"load average (1, 5, 15 min) at start {started_load[0]:.2f} {started_load[1]:.2f} {started_load[2]:.2f}, "
           f"at end {ended_load[0]:.2f} {ended_load[1]:.2f} {ended_load[2]:.2f}")
+    if options.latency:
+        print(f"server {options.latency:g} ms away (each new connection and each answer waits one round trip)")
     print(f"{options.runs} measured rounds after {options.warmup} warm-up; CPU windows {options.cpu_seconds:g} s "
           f"(start page checking at most 9 s); times in ms from exec\n")
     bench.print_table(sys.stdout)

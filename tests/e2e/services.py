@@ -17,6 +17,7 @@ import sys
 import subprocess
 import tempfile
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from harness import DEFAULT_TIMEOUT, read_reported_line, terminate, wait_for
@@ -29,11 +30,14 @@ class WebServer:
     """Answers from `routes`: path -> (status, content type, body, extra
     headers), or a function returning that when the request arrives. Extra
     headers are a dict, or a list of (name, value) pairs where a name repeats.
-    A route of `RESET` drops the connection as a failing network does."""
+    A route of `RESET` drops the connection as a failing network does.
+    `round_trip` (seconds) plays a server that far away: each new connection
+    and each answer waits that long."""
 
     RESET = "reset"
 
-    def __init__(self):
+    def __init__(self, round_trip=0.0):
+        self.round_trip = round_trip
         self.routes = {}
         self.requests = []          # (method, path, headers) in arrival order
         self.reports = queue.Queue()  # JSON bodies POSTed to /report
@@ -45,6 +49,11 @@ class WebServer:
 
             def log_message(self, *args):
                 pass
+
+            def setup(self):
+                if server.round_trip:
+                    time.sleep(server.round_trip)  # the connection's handshake
+                super().setup()
 
             def do_GET(self):
                 server.requests.append(("GET", self.path, dict(self.headers)))
@@ -87,6 +96,8 @@ class WebServer:
                                                      "Access-Control-Allow-Methods": "POST"})
 
             def answer(self, status, content_type, body, headers):
+                if server.round_trip:
+                    time.sleep(server.round_trip)
                 self.send_response(status)
                 self.send_header("Content-Type", content_type)
                 self.send_header("Content-Length", str(len(body)))
