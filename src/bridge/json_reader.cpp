@@ -188,7 +188,7 @@ bool ValueCopy::copy(simdjson::dom::element from, std::size_t outer, json& to)
 // only texts it reads without fault, to the same value. Everything else,
 // faults and the nesting ceiling included, goes to the library's reader, so
 // the error texts pages see stay the library's.
-std::optional<json> read_quickly(std::string_view text, std::size_t max_nesting)
+std::optional<json> read_quickly(std::string_view text, std::size_t readable_after, std::size_t max_nesting)
 {
     simdjson::dom::parser parser;
     // One level of slack: the depth counted here is the page's, the fast
@@ -196,8 +196,10 @@ std::optional<json> read_quickly(std::string_view text, std::size_t max_nesting)
     if (parser.allocate(text.size(), max_nesting + 2) != simdjson::SUCCESS)
         return std::nullopt;
     simdjson::dom::element root;
-    // The reader needs padding after the text, so it reads from its own copy.
-    if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS)
+    // The reader reads a little past the text's end; without that much room
+    // it reads from a copy of its own.
+    const bool padded = readable_after >= simdjson::SIMDJSON_PADDING;
+    if (parser.parse(text.data(), text.size(), !padded).get(root) != simdjson::SUCCESS)
         return std::nullopt;
     json value;
     if (!ValueCopy(text, max_nesting).copy(root, 0, value))
@@ -215,7 +217,15 @@ std::string nesting_text(std::size_t max_nesting, std::string_view what)
 std::expected<json, std::string> read_json(std::string_view text, std::size_t max_nesting,
                                            std::string_view too_deep_text)
 {
-    if (auto value = read_quickly(text, max_nesting))
+    if (auto value = read_quickly(text, 0, max_nesting))
+        return std::move(*value);
+    return read_with_library(text, max_nesting, too_deep_text);
+}
+
+std::expected<json, std::string> read_json_buffer(const std::string& text, std::size_t max_nesting,
+                                                  std::string_view too_deep_text)
+{
+    if (auto value = read_quickly(text, text.capacity() - text.size(), max_nesting))
         return std::move(*value);
     return read_with_library(text, max_nesting, too_deep_text);
 }

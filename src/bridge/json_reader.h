@@ -17,6 +17,10 @@ namespace zelvani::bridge {
 // text below).
 std::expected<nlohmann::json, std::string> read_json(std::string_view text, std::size_t max_nesting,
                                                      std::string_view too_deep_text = {});
+// The same; the string's spare capacity spares the reader a copy of a large
+// text (a request body read into room for the largest).
+std::expected<nlohmann::json, std::string> read_json_buffer(const std::string& text, std::size_t max_nesting,
+                                                            std::string_view too_deep_text = {});
 
 // Whether `value` nests deeper than `max_nesting`; walks with a stack of its
 // own, so it is safe for any value however it was made.

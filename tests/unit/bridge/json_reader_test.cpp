@@ -104,6 +104,16 @@ TEST(JsonReader, AgreesWithTheLibraryTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto read = read_json(c.text, limits::max_payload_nesting);
+        // Read in place from a buffer with room after the text, as a request
+        // body is: the same answer.
+        std::string buffer = c.text;
+        buffer.reserve(buffer.size() + 64);
+        const auto in_place = read_json_buffer(buffer, limits::max_payload_nesting);
+        ASSERT_EQ(in_place.has_value(), read.has_value());
+        if (read)
+            EXPECT_TRUE(identical(*in_place, *read));
+        else
+            EXPECT_EQ(in_place.error(), read.error());
         try {
             const json want = json::parse(c.text);
             ASSERT_TRUE(read.has_value()) << read.error();
