@@ -1,7 +1,7 @@
-// The page JSON reader against the library's plain reader: whatever it
-// accepts, the library reads to the same value of the same types, within
-// the nesting ceiling; whatever it refuses, the library refuses too or the
-// value nests too deep.
+// The page JSON reader against the library's plain reader, read from a view
+// and in place: whatever it accepts, the library reads to the same value of
+// the same types, within the nesting ceiling; whatever it refuses, the
+// library refuses too or the value nests too deep.
 #include "bridge/json_reader.h"
 
 #include <nlohmann/json.hpp>
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -45,6 +46,12 @@ void check(std::string_view text, std::size_t max_nesting)
 {
     const auto read = zelvani::bridge::read_json(text, max_nesting);
     const json reference = json::parse(text, nullptr, false);
+    // Read in place, from a buffer with room after the text: the same answer.
+    std::string buffer(text);
+    buffer.reserve(buffer.size() + 64);
+    const auto in_place = zelvani::bridge::read_json_buffer(buffer, max_nesting);
+    if (in_place.has_value() != read.has_value() || (read && !same(*in_place, *read)))
+        std::abort();
     if (read) {
         if (reference.is_discarded() || zelvani::bridge::nests_deeper_than(reference, max_nesting)
             || !same(*read, reference))
