@@ -30,6 +30,8 @@ std::optional<EarlyCheck::Result> EarlyCheck::adopt(const url::Url& config_addre
     if (!m_address || *m_address != config_address.href())
         return std::nullopt;
     m_finished.wait(lock, [this] { return m_result.has_value(); });
+    if (m_clock() - m_finished_at > freshness)
+        return std::nullopt;
     return std::move(m_result);
 }
 
@@ -38,6 +40,7 @@ void EarlyCheck::finish(Result result)
     {
         std::lock_guard lock(m_mutex);
         m_result = std::move(result);
+        m_finished_at = m_clock();
     }
     m_finished.notify_all();
 }

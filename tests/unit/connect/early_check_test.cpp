@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,10 +20,13 @@ url::Url address(std::string_view href)
 // Runs each task on a thread of its own, joined at the end of the test.
 class ThreadRunner : public support::TaskRunner {
 public:
-    ~ThreadRunner() override
+    ~ThreadRunner() override { join(); }
+    void join()
     {
-        for (auto& thread : m_threads)
-            thread.join();
+        for (auto& thread : m_threads) {
+            if (thread.joinable())
+                thread.join();
+        }
     }
     bool spawn(std::function<void()> task) override
     {
@@ -88,6 +93,23 @@ TEST(EarlyCheck, NothingToAdoptTable)
         early.start(config, tasks, never);
         EXPECT_FALSE(early.adopt(address("https://other.example/api/config")));
         // The door is shut for good, even for the early address.
+        EXPECT_FALSE(early.adopt(config));
+    }
+    {
+        SCOPED_TRACE("the answer went stale before the first connect");
+        ThreadRunner tasks;
+        auto now = std::chrono::steady_clock::time_point {};
+        std::mutex clock_mutex;
+        EarlyCheck early([&] {
+            std::lock_guard lock(clock_mutex);
+            return now;
+        });
+        early.start(config, tasks, never);
+        tasks.join();
+        {
+            std::lock_guard lock(clock_mutex);
+            now += EarlyCheck::freshness + std::chrono::seconds(1);
+        }
         EXPECT_FALSE(early.adopt(config));
     }
     {
