@@ -63,6 +63,7 @@ def _walk(node, out):
             "text": _text_of(node),
             "showing": states.contains(_walk.Atspi.StateType.SHOWING),
             "focusable": states.contains(_walk.Atspi.StateType.FOCUSABLE),
+            "focused": states.contains(_walk.Atspi.StateType.FOCUSED),
             "actions": [actions.get_action_name(i) for i in range(actions.get_n_actions())] if actions else [],
         })
         for index in range(node.get_child_count()):

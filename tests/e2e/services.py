@@ -230,9 +230,13 @@ class SessionBus:
     def __init__(self):
         self.directory = tempfile.mkdtemp(prefix="zelvani-bus-")
         read_fd, write_fd = os.pipe()
+        # Services the bus starts on demand (the accessibility bus) get a
+        # runtime folder of this bus's own: with the runner's, every test's
+        # accessibility bus would claim the one socket in ~/.cache/at-spi.
         self.daemon = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_fd}",
              f"--address=unix:dir={self.directory}"],
+            env=dict(os.environ, XDG_RUNTIME_DIR=self.directory),
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self.address = read_reported_line(read_fd, "dbus-daemon", self.daemon)

@@ -146,6 +146,9 @@ class DownloadTestCase(ShellTestCase):
     def wait_for_bar(self, text):
         wait_for(lambda: self.bar_shows(text), what=f"the bar saying {text!r}")
 
+    def focused(self):
+        return [item["name"] for item in self.widgets() if item["focused"] and item["role"] == "push button"]
+
     def press(self, name):
         self.assertTrue(press(self.bus.address, self.shell.process.pid, name), f"no button {name!r}")
 
@@ -274,7 +277,18 @@ class BarTest(DownloadTestCase):
         self.assertFalse([item for item in self.widgets() if item["role"] == "push button" and item["showing"]
                           and not item["name"]])
 
-        self.press("Openen")
+        # The keyboard reaches the bar from the page: Tab until "Openen" has
+        # the focus (each look sees the last press's effect; a missed stop
+        # comes round again), then Enter.
+        self.x.click(self.window, 300, 300)
+
+        def openen_focused():
+            if self.focused() == ["Openen"]:
+                return True
+            self.x.press_key("Tab")
+            return False
+        wait_for(openen_focused, interval=0.5, what="the focus on Openen")
+        self.x.press_key("Return")
         wait_for(lambda: f"xdg-open {path}" in self.opener.opened(), what="the file opened")
         self.press("Map tonen")
         wait_for(file_manager.shown, what="the file manager's ShowItems")
