@@ -30,15 +30,22 @@ TEST_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data
 class StreamedBody:
     """A route whose body is written piece by piece as it is sent, never held
     whole, so a test can serve more than fits in memory. With `cut_after`,
-    the server hangs up after that many bytes of the promised `size`."""
+    the server hangs up after that many bytes of the promised `size`; with
+    `hold` as well, it keeps the connection open instead, sending nothing
+    more, until `release()`."""
 
     def __init__(self, size, headers=None, content_type="application/octet-stream", cut_after=None,
-                 piece=1 << 20):
+                 piece=1 << 20, hold=False):
         self.size = size
         self.headers = headers or {}
         self.content_type = content_type
         self.cut_after = cut_after
         self.piece = piece
+        self.hold = hold
+        self.released = threading.Event()
+
+    def release(self):
+        self.released.set()
 
     def send(self, handler):
         handler.send_response(200)
@@ -59,6 +66,8 @@ class StreamedBody:
             handler.wfile.flush()
         except ConnectionError:
             pass  # the client gave up: no fault of the server's
+        if self.hold:
+            self.released.wait(DEFAULT_TIMEOUT)
         if self.cut_after is not None:
             handler.close_connection = True
             handler.connection.shutdown(socket.SHUT_RDWR)

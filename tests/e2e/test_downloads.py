@@ -10,7 +10,7 @@ import unittest
 from urllib.parse import quote
 
 from accessibility import accessible_objects, press
-from harness import wait_for
+from harness import descendants, running, wait_for
 from services import REPORT_SCRIPT, FileManager, StreamedBody
 from shell_case import ShellTestCase
 from test_desktop import instrumented_with_asan, resident_kib
@@ -323,6 +323,20 @@ class BarTest(DownloadTestCase):
         self.step('location.href = "/export/groot"')
         self.wait_for_bar("Downloaden van afgebroken.bin is mislukt.")
         wait_for(lambda: self.files() == [], what="no file left")
+        self.assertEqual(self.files(), [])
+
+    def test_closing_the_window_during_a_download_leaves_no_file(self):
+        route = StreamedBody(8 << 20, headers=disposition("lopend.bin"), cut_after=1 << 20, hold=True)
+        self.addCleanup(route.release)
+        self.server.routes["/export/lopend"] = route
+        self.start_app()
+        self.step('location.href = "/export/lopend"')
+        self.wait_for_bar("lopend.bin wordt gedownload (12 %)")
+        engine = descendants(self.shell.process.pid)
+        self.x.close(self.window)
+        self.assertEqual(self.shell.wait(), 0)
+        # The engine's network process, which wrote the file, ends after the shell.
+        wait_for(lambda: not any(running(pid) for pid in engine), what="the engine's processes to end")
         self.assertEqual(self.files(), [])
 
     def test_a_full_disk_shows_the_failure_and_removes_the_partial_file(self):
