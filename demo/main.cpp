@@ -32,6 +32,8 @@ void on_request(SoupServer*, SoupServerMessage* message, const char* path, GHash
     soup_message_headers_replace(headers, "Cache-Control", "no-store");
     if (answer.status == 405)
         soup_message_headers_replace(headers, "Allow", "GET, HEAD");
+    if (!answer.disposition.empty())
+        soup_message_headers_replace(headers, "Content-Disposition", std::string(answer.disposition).c_str());
     soup_server_message_set_response(message, answer.content_type.data(), SOUP_MEMORY_COPY, answer.body.data(),
                                      answer.body.size());
 }

@@ -24,6 +24,14 @@ const std::array files {
 
 constexpr std::string_view config_path = "/api/config";
 
+// The export button's file: a small results list, saved by the shell as a
+// download rather than shown in the window.
+constexpr std::string_view export_path = "/app/uitslagen.csv";
+constexpr std::string_view export_csv = "ploeg;gespeeld;punten\r\n"
+                                        "De Zwaluwen;12;28\r\n"
+                                        "Holtvenster;12;25\r\n"
+                                        "Rood-Wit;12;19\r\n";
+
 Answer text(unsigned status, std::string_view body)
 {
     return { status, "text/plain; charset=utf-8", std::string(body) };
@@ -44,6 +52,10 @@ Answer answer_request(std::string_view method, std::string_view path, const std:
     const bool readable = method == "GET" || method == "HEAD";
     if (path == config_path)
         return readable ? Answer { 200, "application/json", config_document(issuer) }
+                        : text(405, "method not allowed\n");
+    if (path == export_path)
+        return readable ? Answer { 200, "text/csv; charset=utf-8", std::string(export_csv),
+                                   "attachment; filename=\"uitslagen.csv\"" }
                         : text(405, "method not allowed\n");
     for (const auto& file : files) {
         if (path == file.path)

@@ -10,6 +10,8 @@ struct Answer {
     unsigned status;
     std::string_view content_type;
     std::string body;
+    // A Content-Disposition header, for a file the browser saves rather than shows.
+    std::string_view disposition {};
 };
 
 // What the demo server answers for one request. Only a fixed set of paths

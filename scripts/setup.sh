@@ -25,6 +25,9 @@ packages=(
     python3-dbus
     # a window manager, for focus and minimising as on a desktop
     metacity
+    # the download bar as a screen reader sees it: the accessibility bus and
+    # its client library (with python3-gi)
+    at-spi2-core gir1.2-atspi-2.0
     # a Wayland compositor with a headless backend, for the road under Wayland
     weston
     # the launcher and D-Bus filter of the engine's web-process sandbox (the

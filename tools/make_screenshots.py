@@ -6,6 +6,7 @@
 start-connecting.png  the start page while the server check is under way
 start-offline.png     the start page once the server could not be reached
 demo-app.png          the demo web app from the demo server, loaded
+download-bar.png      the demo web app after its export, with the download bar
 
 Each one is taken when the window shows it (pixels of the page checked),
 never after a fixed delay. Run it again whenever the look changes.
@@ -20,7 +21,7 @@ import threading
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
-from demo_app import PITCH, notify_button_centre, shows_demo_app  # noqa: E402
+from demo_app import PITCH, export_button_centre, notify_button_centre, shows_demo_app  # noqa: E402
 from demo_server import DemoServer  # noqa: E402
 from harness import (Shell, XServer, base_environment, close_to, remove_tree,  # noqa: E402
                      retry_button_shown, wait_for)
@@ -88,8 +89,30 @@ class Settled:
         return same
 
 
-def shoot(x, server_base, ready, path):
-    env = base_environment(x.name)
+class Exported:
+    """Clicks the demo app's export button until its file is in Downloads:
+    the page may draw the button before its script takes the clicks. The
+    bar has its row from the moment the download starts, before the file
+    takes its name."""
+
+    def __init__(self, env):
+        self.saved = os.path.join(env["HOME"], "Downloads", "uitslagen.csv")
+
+    def __call__(self, x, window):
+        if os.path.exists(self.saved):
+            return True
+        x.click(window, *export_button_centre(x, window))
+        # Off the page again, so the button loses its hover look.
+        x.display.screen().root.warp_pointer(0, 0)
+        x.display.sync()
+        try:
+            return wait_for(lambda: os.path.exists(self.saved), timeout=10, what="the export")
+        except TimeoutError:
+            return False
+
+
+def shoot(x, server_base, ready, path, env=None):
+    env = env or base_environment(x.name)
     env["ZELVANI_SERVER"] = server_base
     shell = Shell(env)
     try:
@@ -136,6 +159,12 @@ def main():
                    (notify_button_centre, "its buttons"),
                    (Settled(), "the page to settle")],
                   os.path.join(options.out, "demo-app.png"))
+            env = base_environment(x.name)
+            shoot(x, demo.base,
+                  [(shows_demo_app, "the demo web app"),
+                   (Exported(env), "the export saved"),
+                   (Settled(), "the bar and the page to settle")],
+                  os.path.join(options.out, "download-bar.png"), env)
         finally:
             demo.stop()
     finally:

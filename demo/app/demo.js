@@ -87,6 +87,8 @@ async function showConfig() {
 $("notify").addEventListener("click", notifyLater);
 $("print").addEventListener("click", printPage);
 $("refused").addEventListener("click", tryConnect);
+// A file the server marks as an attachment: the shell saves it and the page stays.
+$("export").addEventListener("click", () => { location.href = "uitslagen.csv"; });
 show("where", "Served by the demo server at " + location.origin + ".");
 $("outside").hidden = Boolean(shell);
 showEnabled();

@@ -3,6 +3,7 @@
 #include "app/desktop_identity_gtk.h"
 #include "app/rendering_mode_gtk.h"
 #include "config/window_settings.h"
+#include "download/downloads_gtk.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 
@@ -47,7 +48,9 @@ std::expected<MainWindow, std::string> create_main_window(
     // puts it for this program.
     GtkWidget* webview = webkit_web_view_new();
     apply_rendering_mode(WEBKIT_WEB_VIEW(webview), rendering);
-    gtk_container_add(GTK_CONTAINER(window), webview);
+    // The bar comes first: it watches the navigations the user makes, which
+    // the navigation policy's handler may stop before it could see them.
+    gtk_container_add(GTK_CONTAINER(window), download::add_download_bar(WEBKIT_WEB_VIEW(webview)));
     if (auto prepared = prepare(WEBKIT_WEB_VIEW(webview)); !prepared) {
         gtk_widget_destroy(window);
         return std::unexpected(prepared.error());

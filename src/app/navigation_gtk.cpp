@@ -6,6 +6,7 @@
 #include "app/main_frame_clicks_gtk.h"
 #include "app/recovery_gtk.h"
 #include "connect/allowed.h"
+#include "download/response_handling.h"
 #include "opener/spawn_detached_glib.h"
 #include "opener/system_opener.h"
 #include "support/run_on_main_glib.h"
@@ -75,6 +76,21 @@ gboolean decide_navigation_action(NavigationHook& hook, WebKitNavigationPolicyDe
     return FALSE;
 }
 
+bool is_attachment(WebKitURIResponse* response)
+{
+    SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+    if (!headers)
+        return false;
+    char* disposition = nullptr;
+    GHashTable* parameters = nullptr;
+    const bool found = soup_message_headers_get_content_disposition(headers, &disposition, &parameters);
+    const bool attachment = found && disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+    g_free(disposition);
+    if (parameters)
+        g_hash_table_destroy(parameters);
+    return attachment;
+}
+
 gboolean decide_response(NavigationHook& hook, WebKitResponsePolicyDecision* decision)
 {
     const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
@@ -87,7 +103,18 @@ gboolean decide_response(NavigationHook& hook, WebKitResponsePolicyDecision* dec
                                             : NavigationAction::Refuse;
     switch (verdict) {
     case NavigationAction::Allow:
-        return FALSE; // the engine's own handling of what it can show
+        // What may load is shown, or saved when it is an attachment or
+        // something the engine cannot show; saving leaves the page as it is.
+        switch (download::handle_response(webkit_response_policy_decision_is_mime_type_supported(decision),
+                                          is_attachment(webkit_response_policy_decision_get_response(decision)))) {
+        case download::ResponseHandling::Show:
+            webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+            return TRUE;
+        case download::ResponseHandling::Download:
+            webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
+            return TRUE;
+        }
+        return FALSE;
     case NavigationAction::OpenExternally:
         open_externally(hook, *target);
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));

@@ -2,6 +2,7 @@
 
 #include "app/commands/commands.h"
 #include "app/desktop_identity_gtk.h"
+#include "app/download_notice_gtk.h"
 #include "app/main_window_gtk.h"
 #include "app/navigation_gtk.h"
 #include "app/print_gtk.h"
@@ -16,6 +17,7 @@
 #include "content/asset_table.h"
 #include "content/local_content.h"
 #include "content/local_scheme_gtk.h"
+#include "download/downloads_gtk.h"
 #include "support/run_on_main_glib.h"
 
 #include <gtk/gtk.h>
@@ -139,6 +141,9 @@ int run(Application& application)
         return site;
     });
     install_commands(application);
+    download::follow_downloads(context, [&application](WebKitWebView* webview, const std::string& name) {
+        notify_saved_download(application, webview, name);
+    });
 
     // The window is made once the loop runs, as the toolkit's "ready" moment.
     Setup setup { application, sandbox_trial, rendering };

@@ -14,16 +14,16 @@ def shows_demo_app(x, window):
     return close_to(pixel(5, 5), PITCH) and close_to(pixel(5, pixel.height - 5), CHALK)
 
 
-def amber_buttons(x, window):
-    """The amber buttons as (left, top, right, bottom) boxes. The header's
-    amber rule spans the whole width and the heading's letters are narrow, so
-    only runs of button width count."""
+def amber_buttons(x, window, colour=AMBER):
+    """The amber buttons (or those of another `colour`) as (left, top, right,
+    bottom) boxes. The header's amber rule spans the whole width and the
+    heading's letters are narrow, so only runs of button width count."""
     pixel = x.screenshot(window)
     boxes = []
     for y in range(pixel.height):
         run_start = None
         for px in range(pixel.width + 1):
-            amber = px < pixel.width and close_to(pixel(px, y), AMBER)
+            amber = px < pixel.width and close_to(pixel(px, y), colour)
             if amber and run_start is None:
                 run_start = px
             elif not amber and run_start is not None:
@@ -50,4 +50,14 @@ def notify_button(x, window):
 
 def notify_button_centre(x, window):
     left, top, right, bottom = notify_button(x, window)
+    return (left + right) // 2, (top + bottom) // 2
+
+
+def export_button_centre(x, window):
+    """The export button is the topmost of the green ("secondary") buttons;
+    waits until the page has drawn it and returns its centre."""
+    def found():
+        buttons = amber_buttons(x, window, PITCH) if shows_demo_app(x, window) else []
+        return min(buttons, key=lambda box: (box[1], box[0])) if buttons else None
+    left, top, right, bottom = wait_for(found, what="the demo app's export button")
     return (left + right) // 2, (top + bottom) // 2

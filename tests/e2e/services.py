@@ -6,6 +6,8 @@
   that records every call.
 - `RecordingOpener`: a stand-in for the desktop's launchers, first in PATH,
   that records each URL it is asked to open.
+- `FileManager`: a stand-in for the desktop's file manager on that bus,
+  recording what it is asked to show.
 """
 
 import json
@@ -26,13 +28,66 @@ SYSTEM_PYTHON = "/usr/bin/python3"
 TEST_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
 
+class StreamedBody:
+    """A route whose body is written piece by piece as it is sent, never held
+    whole, so a test can serve more than fits in memory. With `cut_after`,
+    the server hangs up after that many bytes of the promised `size`; with
+    `hold` as well, it keeps the connection open instead, sending nothing
+    more, until `release()`."""
+
+    def __init__(self, size, headers=None, content_type="application/octet-stream", cut_after=None,
+                 piece=1 << 20, hold=False):
+        self.size = size
+        self.headers = headers or {}
+        self.content_type = content_type
+        self.cut_after = cut_after
+        self.piece = piece
+        self.hold = hold
+        self.released = threading.Event()
+
+    def release(self):
+        self.released.set()
+
+    def send(self, handler):
+        handler.send_response(200)
+        handler.send_header("Content-Type", self.content_type)
+        handler.send_header("Content-Length", str(self.size))
+        handler.send_header("Cache-Control", "no-store")
+        for name, value in self.headers.items():
+            handler.send_header(name, value)
+        handler.end_headers()
+        limit = self.size if self.cut_after is None else self.cut_after
+        piece = bytes(range(256)) * (self.piece // 256)
+        sent = 0
+        try:
+            while sent < limit:
+                part = piece[:min(len(piece), limit - sent)]
+                handler.wfile.write(part)
+                sent += len(part)
+            handler.wfile.flush()
+        except ConnectionError:
+            pass  # the client gave up: no fault of the server's
+        if self.hold:
+            self.released.wait(DEFAULT_TIMEOUT)
+        if self.cut_after is not None:
+            handler.close_connection = True
+            handler.connection.shutdown(socket.SHUT_RDWR)
+
+    @staticmethod
+    def expected(size):
+        """The bytes `StreamedBody(size)` sends."""
+        whole, rest = divmod(size, 256)
+        return bytes(range(256)) * whole + bytes(range(rest))
+
+
 class WebServer:
     """Answers from `routes`: path -> (status, content type, body, extra
     headers), or a function returning that when the request arrives. Extra
     headers are a dict, or a list of (name, value) pairs where a name repeats.
-    A route of `RESET` drops the connection as a failing network does.
-    `round_trip` (seconds) plays a server that far away: each new connection
-    and each answer waits that long."""
+    A route of `RESET` drops the connection as a failing network does; a
+    `StreamedBody` is written as it is made. `round_trip` (seconds) plays a
+    server that far away: each new connection and each answer waits that
+    long."""
 
     RESET = "reset"
 
@@ -78,6 +133,9 @@ class WebServer:
                     return
                 if route is None:
                     self.answer(404, "text/plain", b"not found", {})
+                    return
+                if isinstance(route, StreamedBody):
+                    route.send(self)
                     return
                 status, content_type, body, headers = route
                 self.answer(status, content_type, body.encode() if isinstance(body, str) else body, headers)
@@ -192,9 +250,13 @@ class SessionBus:
     def __init__(self):
         self.directory = tempfile.mkdtemp(prefix="zelvani-bus-")
         read_fd, write_fd = os.pipe()
+        # Services the bus starts on demand (the accessibility bus) get a
+        # runtime folder of this bus's own: with the runner's, every test's
+        # accessibility bus would claim the one socket in ~/.cache/at-spi.
         self.daemon = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_fd}",
              f"--address=unix:dir={self.directory}"],
+            env=dict(os.environ, XDG_RUNTIME_DIR=self.directory),
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self.address = read_reported_line(read_fd, "dbus-daemon", self.daemon)
@@ -288,3 +350,39 @@ class RecordingOpener:
             return []
         with open(self.log_path) as log:
             return [line.rstrip("\n") for line in log]
+
+
+class FileManager:
+    """A stand-in for the desktop's file manager on `bus`: it owns
+    org.freedesktop.FileManager1 and records each ShowItems call."""
+
+    NAME = "org.freedesktop.FileManager1"
+    PATH = "/org/freedesktop/FileManager1"
+
+    def __init__(self, bus):
+        self.bus = bus
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus.address)
+        self.process = subprocess.Popen(
+            [SYSTEM_PYTHON, "-m", "dbusmock", self.NAME, self.PATH, self.NAME],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(self._on_bus, what="the file manager on the bus")
+        self._mock().AddMethod(self.NAME, "ShowItems", "ass", "", "")
+
+    def _mock(self):
+        import dbus
+        connection = dbus.bus.BusConnection(self.bus.address)
+        return dbus.Interface(connection.get_object(self.NAME, self.PATH), "org.freedesktop.DBus.Mock")
+
+    def _on_bus(self):
+        result = subprocess.run(
+            ["dbus-send", f"--bus={self.bus.address}", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", f"string:{self.NAME}"],
+            capture_output=True, text=True)
+        return "boolean true" in result.stdout
+
+    def shown(self):
+        """The ShowItems calls so far, each as (uris, startup id)."""
+        return [([str(uri) for uri in args[0]], str(args[1])) for _, args in self._mock().GetMethodCalls("ShowItems")]
+
+    def stop(self):
+        terminate(self.process)

@@ -6,7 +6,10 @@ import unittest
 from Xlib import X
 from Xlib.ext import xtest
 
-from demo_app import AMBER, notify_button
+import os
+
+from accessibility import accessible_objects
+from demo_app import AMBER, export_button_centre, notify_button
 from demo_server import DemoServer
 from harness import Shell, XServer, base_environment, close_to, remove_tree, wait_for
 from services import SessionBus
@@ -76,6 +79,34 @@ class DemoRoadTest(unittest.TestCase):
         app_name, replaces, icon, title, body = calls[0][:5]
         self.assertEqual((app_name, replaces, icon, title), ("zelvani", 0, "zelvani", "Zelvani demo"))
         self.assertTrue(body.startswith("Goal! This notification came from the demo web app"), body)
+
+    def test_demo_app_exports_a_csv_file_into_downloads(self):
+        # The toolkit's accessibility bridge shows the bar's texts to the test.
+        self.env.pop("NO_AT_BRIDGE", None)
+        shell = Shell(self.env)
+        self.addCleanup(shell.stop)
+        window = self.x.wait_for_window("Zelvani")
+        centre = export_button_centre(self.x, window)
+        # Without a desktop setting, downloads go to ~/Downloads.
+        saved = os.path.join(self.env["HOME"], "Downloads", "uitslagen.csv")
+
+        # As with the notify button, the page may draw the button before its
+        # script has taken the clicks: it is clicked until the file comes.
+        def exported():
+            if not os.path.exists(saved):
+                self.click(window, *centre)
+            try:
+                return wait_for(lambda: os.path.exists(saved), timeout=10, what="the export")
+            except TimeoutError:
+                return False
+        wait_for(exported, what="a click the page took")
+        with open(saved, "rb") as csv:
+            self.assertTrue(csv.read().startswith(b"ploeg;gespeeld;punten\r\n"))
+
+        def bar_says(text):
+            return any(item["role"] == "label" and item["showing"] and text in (item["name"], item["text"])
+                       for item in accessible_objects(self.bus.address, shell.process.pid))
+        wait_for(lambda: bar_says("uitslagen.csv is gedownload"), what="the download bar")
 
 
 if __name__ == "__main__":

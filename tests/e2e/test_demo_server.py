@@ -66,9 +66,17 @@ class DemoServerTest(unittest.TestCase):
                 self.assertIn(marker, body)
                 self.assertEqual(headers.get("Cache-Control"), "no-store")
 
+    def test_serves_the_export_as_an_attachment(self):
+        server = self.start()
+        status, content_type, body, headers = request(server.port(), "/app/uitslagen.csv")
+        self.assertEqual(status, 200)
+        self.assertTrue(content_type.startswith("text/csv"), content_type)
+        self.assertEqual(headers.get("Content-Disposition"), 'attachment; filename="uitslagen.csv"')
+        self.assertTrue(body.startswith(b"ploeg;gespeeld;punten\r\n"), body)
+
     def test_everything_else_is_refused_and_no_file_leaks(self):
         server = self.start()
-        served = {request(server.port(), path)[2] for path in [*APP_FILES, "/api/config"]}
+        served = {request(server.port(), path)[2] for path in [*APP_FILES, "/api/config", "/app/uitslagen.csv"]}
         SERVED = "a compiled-in document"
         cases = [
             ("/", 404), ("/app", 404), ("/app/index.html", 404), ("/app//", 404), ("/APP/", 404),

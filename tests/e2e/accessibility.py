@@ -1,0 +1,107 @@
+"""The shell's widgets as a screen reader sees them, over AT-SPI.
+
+The AT-SPI client library reads the session bus address once, when it
+starts, so every look runs in a short-lived process of its own with the test's
+private bus: `python3 accessibility.py <bus address> <pid> dump` prints the
+application's accessible objects as JSON, and `... press <name>` presses the
+last push button of that name.
+"""
+
+import json
+import os
+import subprocess
+import sys
+
+SYSTEM_PYTHON = "/usr/bin/python3"
+HERE = os.path.abspath(__file__)
+
+
+def _run(bus_address, pid, *args):
+    env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus_address)
+    env.pop("NO_AT_BRIDGE", None)
+    result = subprocess.run([SYSTEM_PYTHON, HERE, bus_address, str(pid), *args], env=env,
+                            capture_output=True, text=True, timeout=60)
+    if result.returncode != 0:
+        raise RuntimeError(f"accessibility probe failed: {result.stderr}")
+    return result.stdout
+
+
+def accessible_objects(bus_address, pid):
+    """Every accessible object of the process `pid`: role, name, states and
+    actions, in tree order; empty while the application has not registered."""
+    return json.loads(_run(bus_address, pid, "dump"))
+
+
+def press(bus_address, pid, name):
+    """Presses the last showing push button named `name` (the newest row's),
+    as a screen reader's user does; False when there is none."""
+    return json.loads(_run(bus_address, pid, "press", name))
+
+
+# -- the probe itself, in its own process -----------------------------------
+
+def _application(Atspi, pid):
+    desktop = Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(index)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:  # an application that went away meanwhile
+            continue
+    return None
+
+
+def _walk(node, out):
+    try:
+        states = node.get_state_set()
+        actions = node.get_action_iface()
+        out.append({
+            "node": node,
+            "role": node.get_role_name(),
+            "name": node.get_name() or "",
+            "text": _text_of(node),
+            "showing": states.contains(_walk.Atspi.StateType.SHOWING),
+            "focusable": states.contains(_walk.Atspi.StateType.FOCUSABLE),
+            "focused": states.contains(_walk.Atspi.StateType.FOCUSED),
+            "actions": [actions.get_action_name(i) for i in range(actions.get_n_actions())] if actions else [],
+        })
+        for index in range(node.get_child_count()):
+            child = node.get_child_at_index(index)
+            if child is not None:
+                _walk(child, out)
+    except Exception:  # a widget destroyed while we looked
+        return
+
+
+def _text_of(node):
+    text = node.get_text_iface()
+    if not text:
+        return ""
+    return text.get_text(0, text.get_character_count()) or ""
+
+
+def _main(bus_address, pid, command, *args):
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+    Atspi.init()
+    _walk.Atspi = Atspi
+    app = _application(Atspi, int(pid))
+    found = []
+    if app is not None:
+        _walk(app, found)
+    if command == "dump":
+        print(json.dumps([{k: v for k, v in item.items() if k != "node"} for item in found]))
+    elif command == "press":
+        buttons = [item for item in found
+                   if item["role"] == "push button" and item["name"] == args[0] and item["showing"]]
+        if not buttons:
+            print("false")
+            return
+        buttons[-1]["node"].get_action_iface().do_action(0)
+        print("true")
+
+
+if __name__ == "__main__":
+    _main(*sys.argv[1:])
