@@ -1,9 +1,11 @@
 #include "app/navigation_gtk.h"
 
+#include "app/connect_navigation.h"
 #include "app/frame_navigation.h"
-#include "app/launch_rate_limit.h"
+#include "app/launch_budget.h"
 #include "app/load_failure.h"
 #include "app/main_frame_clicks_gtk.h"
+#include "app/new_window.h"
 #include "app/recovery_gtk.h"
 #include "connect/allowed.h"
 #include "opener/spawn_detached_glib.h"
@@ -18,18 +20,45 @@ namespace zelvani::app {
 namespace {
 
 // What the navigation handlers of one web view share: the application, and
-// the limit on launches of the desktop handler, which both the response and
-// the failure path draw on.
+// the budget of launches of the desktop handler, which every path that
+// hands an address over draws on.
 struct NavigationHook {
     Application& application;
-    LaunchRateLimit launches = default_launch_rate_limit();
+    PopupOpener open_popup;
+    LaunchBudget launches;
+    GestureMemo gestures;
     MainFrameClicks clicks;
+    ConnectNavigation connect;
 };
 
-void open_externally(NavigationHook& hook, const url::Url& target)
+// Where a view's hook can be found by `load_connect_address`; the hook lives
+// as long as the view's handlers, which is as long as the view.
+constexpr const char* hook_key = "zelvani-navigation-hook";
+
+// The start page waits for the navigation `connect` asked for; when that
+// ends anywhere but in the window, the page would wait for ever.
+void note_main_frame_end(NavigationHook& hook, WebKitWebView* webview, NavigationEnd end)
 {
-    if (hook.launches.try_launch(LaunchRateLimit::Clock::now()))
+    if (hook.connect.must_show_retry(end))
+        show_retry_page(webview, RetryReason::Unreachable);
+}
+
+void open_externally(NavigationHook& hook, const url::Url& target, Gesture gesture)
+{
+    if (hook.launches.try_launch(gesture, LaunchBudget::Clock::now()))
         opener::open_with_default_handler(target.href(), opener::spawn_detached);
+}
+
+Gesture gesture_of(WebKitNavigationAction* action)
+{
+    return webkit_navigation_action_is_user_gesture(action) ? Gesture::User : Gesture::None;
+}
+
+// For an address handed over after its start, when the engine no longer
+// says whether the user started it.
+void open_externally_later(NavigationHook& hook, const url::Url& target)
+{
+    open_externally(hook, target, hook.gestures.take(target.href(), GestureMemo::Clock::now()));
 }
 
 // The application registers the list at start-up; were it ever missing, no
@@ -41,7 +70,36 @@ const connect::Allowed& allowed_origins(const NavigationHook& hook)
     return allowed ? *allowed : none;
 }
 
-gboolean decide_navigation_action(NavigationHook& hook, WebKitNavigationPolicyDecision* decision)
+RequestMethod method_of(WebKitURIRequest* request)
+{
+    const char* method = webkit_uri_request_get_http_method(request);
+    return !method || g_ascii_strcasecmp(method, "GET") == 0 ? RequestMethod::Get : RequestMethod::Other;
+}
+
+// The one road of every request for a new window, whichever way the engine
+// reports it. Returns the pop-up's new web view, or null when none opens.
+WebKitWebView* open_new_window(NavigationHook& hook, WebKitWebView* opener, WebKitNavigationAction* action)
+{
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    // A window opened without an address starts blank.
+    const auto target = url::Url::parse(uri && *uri ? uri : "about:blank");
+    if (!target)
+        return nullptr;
+    switch (decide_new_window(*target, method_of(request), allowed_origins(hook))) {
+    case NewWindowAction::OpenExternally:
+        open_externally(hook, *target, gesture_of(action));
+        return nullptr;
+    case NewWindowAction::OpenPopup:
+        return hook.open_popup ? hook.open_popup(opener, action) : nullptr;
+    case NewWindowAction::OpenNothing:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+gboolean decide_navigation_action(NavigationHook& hook, WebKitWebView* webview,
+                                  WebKitNavigationPolicyDecision* decision)
 {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -49,6 +107,20 @@ gboolean decide_navigation_action(NavigationHook& hook, WebKitNavigationPolicyDe
     if (!target) {
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
+    }
+    // The engine reports a Ctrl-, Shift- or middle-click on a link as a
+    // navigation of the link's own frame; the user asked for a new window.
+    if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+        const guint modifiers = webkit_navigation_action_get_modifiers(action);
+        const LinkClick click { .button = webkit_navigation_action_get_mouse_button(action),
+                                .ctrl = (modifiers & GDK_CONTROL_MASK) != 0,
+                                .shift = (modifiers & GDK_SHIFT_MASK) != 0 };
+        if (asks_for_new_window(click)) {
+            webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+            if (WebKitWebView* popup = open_new_window(hook, webview, action))
+                webkit_web_view_load_request(popup, webkit_navigation_action_get_request(action));
+            return TRUE;
+        }
     }
     // WebKitGTK 4.1 does not say here whether the navigation is the main
     // frame's or a frame's; see frame_navigation.h for how that is settled.
@@ -59,10 +131,11 @@ gboolean decide_navigation_action(NavigationHook& hook, WebKitNavigationPolicyDe
         // page what starting a main-frame navigation does to it (the engine
         // stops the page's pending requests) and the foreign site a request.
         if (hook.clicks.take(*target, MainFrameClicks::Clock::now())) {
-            open_externally(hook, *target);
+            open_externally(hook, *target, Gesture::User);
             webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
             return TRUE;
         }
+        hook.gestures.note(target->href(), gesture_of(action), GestureMemo::Clock::now());
         webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
     case EarlyDecision::Allow:
@@ -75,7 +148,7 @@ gboolean decide_navigation_action(NavigationHook& hook, WebKitNavigationPolicyDe
     return FALSE;
 }
 
-gboolean decide_response(NavigationHook& hook, WebKitResponsePolicyDecision* decision)
+gboolean decide_response(NavigationHook& hook, WebKitWebView* webview, WebKitResponsePolicyDecision* decision)
 {
     const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
     const auto target = url::Url::parse(uri ? uri : "");
@@ -89,29 +162,44 @@ gboolean decide_response(NavigationHook& hook, WebKitResponsePolicyDecision* dec
     case NavigationAction::Allow:
         return FALSE; // the engine's own handling of what it can show
     case NavigationAction::OpenExternally:
-        open_externally(hook, *target);
+        open_externally_later(hook, *target);
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        note_main_frame_end(hook, webview, NavigationEnd::HandedOver);
         return TRUE;
     case NavigationAction::Refuse:
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        if (main_frame)
+            note_main_frame_end(hook, webview, NavigationEnd::Refused);
         return TRUE;
     }
     return FALSE;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
+gboolean on_decide_policy(WebKitWebView* webview, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data)
 {
     support::assert_main_thread();
     auto& hook = *static_cast<NavigationHook*>(data);
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-        return decide_navigation_action(hook, WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        return decide_navigation_action(hook, webview, WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-        return decide_response(hook, WEBKIT_RESPONSE_POLICY_DECISION(decision));
+        return decide_response(hook, webview, WEBKIT_RESPONSE_POLICY_DECISION(decision));
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-        break; // requests for new windows keep the engine's default handling
+        // Let the engine go on to "create", which every new window passes
+        // (window.open included, which skips this decision): decided there.
+        break;
     }
     return FALSE;
+}
+
+// A window.open, a link or form aimed at a new window. The engine has
+// already applied its own pop-up blocking: without a user gesture,
+// window.open does not get here.
+GtkWidget* on_create(WebKitWebView* webview, WebKitNavigationAction* action, gpointer data)
+{
+    support::assert_main_thread();
+    return GTK_WIDGET(open_new_window(*static_cast<NavigationHook*>(data), webview, action));
 }
 
 LoadErrorKind classify(const GError* error)
@@ -142,30 +230,55 @@ gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar* failing_
     const auto failing = url::Url::parse(failing_uri ? failing_uri : "");
     if (!failing || !error)
         return FALSE;
-    switch (decide_load_failure(*failing, classify(error), allowed_origins(hook))) {
+    const LoadErrorKind kind = classify(error);
+    const NavigationEnd end = kind == LoadErrorKind::Cancelled ? NavigationEnd::Cancelled : NavigationEnd::Failed;
+    switch (decide_load_failure(*failing, kind, allowed_origins(hook))) {
     case LoadFailureAction::KeepPage:
-        return FALSE;
+        if (!hook.connect.must_show_retry(end))
+            return FALSE;
+        show_retry_page(webview, RetryReason::Unreachable);
+        return TRUE;
     case LoadFailureAction::OpenExternally:
-        open_externally(hook, *failing);
+        open_externally_later(hook, *failing);
+        note_main_frame_end(hook, webview, NavigationEnd::HandedOver);
         return TRUE; // no error page: the window stays on its page
     case LoadFailureAction::ShowRetryState:
+        hook.connect.must_show_retry(end);
         show_retry_page(webview, RetryReason::Unreachable);
         return TRUE;
     }
     return FALSE;
 }
 
+void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data)
+{
+    support::assert_main_thread();
+    if (event == WEBKIT_LOAD_COMMITTED)
+        note_main_frame_end(*static_cast<NavigationHook*>(data), webview, NavigationEnd::Committed);
+}
+
 } // namespace
 
-void attach_navigation_policy(WebKitWebView* webview, Application& application)
+void attach_navigation_policy(WebKitWebView* webview, Application& application, PopupOpener open_popup)
 {
     support::assert_main_thread();
     // Every handler holds a share of the hook, so it lives as long as the
     // last of them, whichever object that handler is connected to.
-    const auto hook = std::make_shared<NavigationHook>(application, default_launch_rate_limit(), MainFrameClicks {});
+    const auto hook = std::make_shared<NavigationHook>(application, std::move(open_popup));
     support::connect_sharing(webview, "decide-policy", G_CALLBACK(on_decide_policy), hook);
+    support::connect_sharing(webview, "create", G_CALLBACK(on_create), hook);
     support::connect_sharing(webview, "load-failed", G_CALLBACK(on_load_failed), hook);
+    support::connect_sharing(webview, "load-changed", G_CALLBACK(on_load_changed), hook);
+    g_object_set_data(G_OBJECT(webview), hook_key, hook.get());
     watch_main_frame_clicks(webview, std::shared_ptr<MainFrameClicks>(hook, &hook->clicks));
+}
+
+void load_connect_address(WebKitWebView* webview, const std::string& address)
+{
+    support::assert_main_thread();
+    if (auto* hook = static_cast<NavigationHook*>(g_object_get_data(G_OBJECT(webview), hook_key)))
+        hook->connect.started();
+    webkit_web_view_load_uri(webview, address.c_str());
 }
 
 } // namespace zelvani::app

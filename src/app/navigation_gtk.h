@@ -4,13 +4,28 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+#include <string>
+
 namespace zelvani::app {
+
+// Makes a pop-up window for a new-window request of `opener` that the
+// policy let through, and returns its web view (owned by its window), or
+// null when none may open. The engine loads the request into it.
+using PopupOpener = std::function<WebKitWebView*(WebKitWebView* opener, WebKitNavigationAction* action)>;
 
 // Puts every navigation of `webview` through the navigation policy: allowed
 // pages load, foreign web, mail and telephone links go to the desktop's
-// default handler, anything else is dropped. The handler holds the
-// application by reference; the application outlives every web view.
-// Main thread only.
-void attach_navigation_policy(WebKitWebView* webview, Application& application);
+// default handler, anything else is dropped. Every request for a new window
+// goes through the same policy's new-window rule; pop-ups are made by
+// `open_popup`. The handler holds the application by reference; the
+// application outlives every web view. Main thread only.
+void attach_navigation_policy(WebKitWebView* webview, Application& application, PopupOpener open_popup);
+
+// Loads the application address `connect` asked for. Should that navigation
+// end anywhere but in the window (handed to the desktop, refused, failed
+// before its page showed), the window shows the start page's retry state,
+// where the start page would otherwise wait for ever. Main thread only.
+void load_connect_address(WebKitWebView* webview, const std::string& address);
 
 } // namespace zelvani::app

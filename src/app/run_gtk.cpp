@@ -4,6 +4,7 @@
 #include "app/desktop_identity_gtk.h"
 #include "app/main_window_gtk.h"
 #include "app/navigation_gtk.h"
+#include "app/popup_windows_gtk.h"
 #include "app/print_gtk.h"
 #include "app/recovery_gtk.h"
 #include "app/rendering_mode_gtk.h"
@@ -43,14 +44,17 @@ struct Setup {
     SandboxTrial& sandbox_trial;
     RenderingMode rendering;
     int exit_status = exit_normal;
+    std::shared_ptr<PopupWindows> popups;
 };
 
 void on_main_window_destroyed(GtkWidget*, gpointer data)
 {
     support::assert_main_thread();
-    auto& application = *static_cast<Application*>(data);
-    application.windows().remove(MainWindowSettings::label);
-    // Closing the only window ends the program.
+    auto& setup = *static_cast<Setup*>(data);
+    setup.application.windows().remove(MainWindowSettings::label);
+    // Pop-ups belong to the web app in window `main`: they go with it, and
+    // closing it ends the program.
+    setup.popups->close_all();
     gtk_main_quit();
 }
 
@@ -61,12 +65,22 @@ gboolean on_setup(gpointer data)
     const bridge::CallSite site { std::string(MainWindowSettings::label),
                                   std::string(MainWindowSettings::webview_label) };
     setup.sandbox_trial.decide(webkit_web_context_get_default());
+    setup.popups = std::make_shared<PopupWindows>(application, setup.rendering);
+    std::weak_ptr<PopupWindows> popups = setup.popups;
     auto window = create_main_window(application.config(), start_url(), setup.rendering,
                                      [&](WebKitWebView* webview) -> std::expected<void, std::string> {
-                                         attach_navigation_policy(webview, application);
+                                         attach_navigation_policy(
+                                             webview, application,
+                                             [popups](WebKitWebView* opener, WebKitNavigationAction* action) {
+                                                 auto open = popups.lock();
+                                                 return open ? open->open(opener, action) : nullptr;
+                                             });
                                          attach_crash_recovery(webview);
                                          attach_print_guard(webview);
-                                         return bridge::attach_bridge(webview, application.bridge(), site);
+                                         return bridge::attach_bridge(webview, application.bridge(), site, [popups] {
+                                             const auto open = popups.lock();
+                                             return !open || !open->has_open();
+                                         });
                                      });
     if (!window) {
         std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", window.error().c_str());
@@ -75,10 +89,9 @@ gboolean on_setup(gpointer data)
         return G_SOURCE_REMOVE;
     }
     application.windows().add(site.window_label, WindowEntry { window->window, window->webview, site.webview_label });
-    // The handler borrows the application, which `main()` made before the
-    // toolkit started and keeps until the process ends: it outlives every
-    // window.
-    g_signal_connect(window->window, "destroy", G_CALLBACK(on_main_window_destroyed), &application);
+    // The handler borrows the setup, which `run()` keeps until the event
+    // loop has ended: it outlives every window.
+    g_signal_connect(window->window, "destroy", G_CALLBACK(on_main_window_destroyed), &setup);
     return G_SOURCE_REMOVE;
 }
 
@@ -138,7 +151,7 @@ int run(Application& application)
     install_commands(application);
 
     // The window is made once the loop runs, as the toolkit's "ready" moment.
-    Setup setup { application, sandbox_trial, rendering };
+    Setup setup { application, sandbox_trial, rendering, exit_normal, nullptr };
     g_idle_add(on_setup, &setup);
     gtk_main();
     // Tasks still running (a server check) learn that their answer can no
