@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/launch_rate_limit.h"
+#include "app/new_window.h"
 
 #include <array>
 #include <chrono>
@@ -42,41 +43,51 @@ private:
     LaunchRateLimit m_unasked { unasked_burst, unasked_interval };
 };
 
-// The engine tells whether the user started a navigation when it is about
-// to start, but some are handed over only later (at their response, or when
-// they fail), when it no longer says. This remembers the flag of the last
-// few such addresses until then. A navigation is taken for the user's only
-// if the user started one to that very address within the last ten seconds,
-// and each such start counts once.
-class GestureMemo {
+// How a navigation to be handed over was started, as far as the launch
+// cares: by the user or not, and whether it sends a body (a form's POST),
+// which the desktop handler cannot be given.
+struct NavigationStart {
+    Gesture gesture = Gesture::None;
+    RequestMethod method = RequestMethod::Get;
+};
+
+// The engine tells how a navigation started when it is about to start, but
+// some are handed over only later (when the engine has stopped them or has
+// their response), when it no longer says. This remembers the last few
+// starts to such addresses that were the user's or sent a body, until then.
+// A navigation is taken for such a start only if one to that very address
+// came within the last ten seconds, and each start counts once; any other
+// (a redirect's target, a script's navigation) is an unasked GET.
+class NavigationStarts {
 public:
     using Clock = LaunchRateLimit::Clock;
     static constexpr Clock::duration validity = std::chrono::seconds(10);
 
-    void note(std::string_view href, Gesture gesture, Clock::time_point now)
+    void note(std::string_view href, NavigationStart start, Clock::time_point now)
     {
-        if (gesture != Gesture::User)
+        if (start.gesture != Gesture::User && start.method == RequestMethod::Get)
             return;
         Entry& entry = m_entries[m_next];
         m_next = (m_next + 1) % m_entries.size();
-        entry = Entry { std::string(href), now, true };
+        entry = Entry { std::string(href), now, start, true };
     }
 
-    Gesture take(std::string_view href, Clock::time_point now)
+    NavigationStart take(std::string_view href, Clock::time_point now)
     {
         for (Entry& entry : m_entries) {
             if (entry.used && entry.href == href && now - entry.at <= validity) {
                 entry.used = false;
-                return Gesture::User;
+                return entry.start;
             }
         }
-        return Gesture::None;
+        return {};
     }
 
 private:
     struct Entry {
         std::string href;
         Clock::time_point at {};
+        NavigationStart start {};
         bool used = false;
     };
     std::array<Entry, 8> m_entries {};

@@ -7,9 +7,11 @@
 #include "app/main_frame_clicks_gtk.h"
 #include "app/new_window.h"
 #include "app/recovery_gtk.h"
+#include "app/redirect_memo.h"
 #include "connect/allowed.h"
 #include "opener/spawn_detached_glib.h"
 #include "opener/system_opener.h"
+#include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
 
@@ -25,8 +27,10 @@ namespace {
 struct NavigationHook {
     Application& application;
     PopupOpener open_popup;
+    std::shared_ptr<NavigationFilter> filter;
     LaunchBudget launches;
-    GestureMemo gestures;
+    NavigationStarts gestures;
+    RedirectMemo redirects;
     MainFrameClicks clicks;
     ConnectNavigation connect;
 };
@@ -55,10 +59,16 @@ Gesture gesture_of(WebKitNavigationAction* action)
 }
 
 // For an address handed over after its start, when the engine no longer
-// says whether the user started it.
-void open_externally_later(NavigationHook& hook, const url::Url& target)
+// says how it started. A form posted there opens nothing: its fields cannot
+// follow, and the address alone is not what the user sent. Returns how the
+// navigation ended.
+NavigationEnd open_externally_later(NavigationHook& hook, const url::Url& target)
 {
-    open_externally(hook, target, hook.gestures.take(target.href(), GestureMemo::Clock::now()));
+    const NavigationStart start = hook.gestures.take(target.href(), NavigationStarts::Clock::now());
+    if (start.method != RequestMethod::Get)
+        return NavigationEnd::Refused;
+    open_externally(hook, target, start.gesture);
+    return NavigationEnd::HandedOver;
 }
 
 // The application registers the list at start-up; were it ever missing, no
@@ -135,7 +145,11 @@ gboolean decide_navigation_action(NavigationHook& hook, WebKitWebView* webview,
             webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
             return TRUE;
         }
-        hook.gestures.note(target->href(), gesture_of(action), GestureMemo::Clock::now());
+        if (webkit_navigation_action_is_redirect(action))
+            hook.redirects.note(*target, RedirectMemo::Clock::now());
+        hook.gestures.note(target->href(),
+                           { gesture_of(action), method_of(webkit_navigation_action_get_request(action)) },
+                           NavigationStarts::Clock::now());
         webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
     case EarlyDecision::Allow:
@@ -162,9 +176,8 @@ gboolean decide_response(NavigationHook& hook, WebKitWebView* webview, WebKitRes
     case NavigationAction::Allow:
         return FALSE; // the engine's own handling of what it can show
     case NavigationAction::OpenExternally:
-        open_externally_later(hook, *target);
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-        note_main_frame_end(hook, webview, NavigationEnd::HandedOver);
+        note_main_frame_end(hook, webview, open_externally_later(hook, *target));
         return TRUE;
     case NavigationAction::Refuse:
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
@@ -202,6 +215,10 @@ GtkWidget* on_create(WebKitWebView* webview, WebKitNavigationAction* action, gpo
     return GTK_WIDGET(open_new_window(*static_cast<NavigationHook*>(data), webview, action));
 }
 
+// The engine's code for a load its content rules stopped; the 4.1 headers
+// name no constant for it.
+constexpr int blocked_by_content_rules = 104;
+
 LoadErrorKind classify(const GError* error)
 {
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)
@@ -209,6 +226,8 @@ LoadErrorKind classify(const GError* error)
         return LoadErrorKind::Cancelled;
     if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
         return LoadErrorKind::Interrupted;
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, blocked_by_content_rules))
+        return LoadErrorKind::Blocked;
     if (error->domain == WEBKIT_POLICY_ERROR
         || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL)
         || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST))
@@ -239,9 +258,17 @@ gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar* failing_
         show_retry_page(webview, RetryReason::Unreachable);
         return TRUE;
     case LoadFailureAction::OpenExternally:
-        open_externally_later(hook, *failing);
-        note_main_frame_end(hook, webview, NavigationEnd::HandedOver);
+        note_main_frame_end(hook, webview, open_externally_later(hook, *failing));
         return TRUE; // no error page: the window stays on its page
+    case LoadFailureAction::OpenRedirectTarget:
+        if (auto target = hook.redirects.take(RedirectMemo::Clock::now()))
+            note_main_frame_end(hook, webview, open_externally_later(hook, *target));
+        else
+            note_main_frame_end(hook, webview, NavigationEnd::Refused);
+        return TRUE;
+    case LoadFailureAction::StayPut:
+        note_main_frame_end(hook, webview, NavigationEnd::Refused);
+        return TRUE;
     case LoadFailureAction::ShowRetryState:
         hook.connect.must_show_retry(end);
         show_retry_page(webview, RetryReason::Unreachable);
@@ -259,12 +286,13 @@ void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer dat
 
 } // namespace
 
-void attach_navigation_policy(WebKitWebView* webview, Application& application, PopupOpener open_popup)
+void attach_navigation_policy(WebKitWebView* webview, Application& application, PopupOpener open_popup,
+                              std::shared_ptr<NavigationFilter> filter)
 {
     support::assert_main_thread();
     // Every handler holds a share of the hook, so it lives as long as the
     // last of them, whichever object that handler is connected to.
-    const auto hook = std::make_shared<NavigationHook>(application, std::move(open_popup));
+    const auto hook = std::make_shared<NavigationHook>(application, std::move(open_popup), std::move(filter));
     support::connect_sharing(webview, "decide-policy", G_CALLBACK(on_decide_policy), hook);
     support::connect_sharing(webview, "create", G_CALLBACK(on_create), hook);
     support::connect_sharing(webview, "load-failed", G_CALLBACK(on_load_failed), hook);
@@ -276,9 +304,23 @@ void attach_navigation_policy(WebKitWebView* webview, Application& application, 
 void load_connect_address(WebKitWebView* webview, const std::string& address)
 {
     support::assert_main_thread();
-    if (auto* hook = static_cast<NavigationHook*>(g_object_get_data(G_OBJECT(webview), hook_key)))
-        hook->connect.started();
-    webkit_web_view_load_uri(webview, address.c_str());
+    auto* hook = static_cast<NavigationHook*>(g_object_get_data(G_OBJECT(webview), hook_key));
+    if (!hook) {
+        webkit_web_view_load_uri(webview, address.c_str());
+        return;
+    }
+    hook->connect.started();
+    if (!hook->filter) {
+        webkit_web_view_load_uri(webview, address.c_str());
+        return;
+    }
+    // The filter still stops the server's pages as it did before this
+    // connection; the load waits until it lets them through.
+    auto weak = std::make_shared<support::GWeakPtr<WebKitWebView>>(webview);
+    hook->filter->update(allowed_origins(*hook).snapshot(), [weak, address] {
+        if (auto view = weak->lock())
+            webkit_web_view_load_uri(view.get(), address.c_str());
+    });
 }
 
 } // namespace zelvani::app

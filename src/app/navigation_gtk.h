@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/application.h"
+#include "app/navigation_filter_gtk.h"
 
 #include <webkit2/webkit2.h>
 
@@ -20,7 +21,14 @@ using PopupOpener = std::function<WebKitWebView*(WebKitWebView* opener, WebKitNa
 // goes through the same policy's new-window rule; pop-ups are made by
 // `open_popup`. The handler holds the application by reference; the
 // application outlives every web view. Main thread only.
-void attach_navigation_policy(WebKitWebView* webview, Application& application, PopupOpener open_popup);
+//
+// With `filter`, the engine stops a main-frame navigation to an address the
+// window may not show before it sends anything (navigation_filter.h); the
+// hook hands the stopped address over. `load_connect_address` brings the
+// filter up to date with the allowed origins before it navigates. Pop-ups
+// run on their opener's content manager, and so under its filter.
+void attach_navigation_policy(WebKitWebView* webview, Application& application, PopupOpener open_popup,
+                              std::shared_ptr<NavigationFilter> filter);
 
 // Loads the application address `connect` asked for. Should that navigation
 // end anywhere but in the window (handed to the desktop, refused, failed

@@ -146,10 +146,13 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     const auto popup = std::make_shared<Popup>(weak, label, GTK_WINDOW(window));
     // Before the navigation hook's handler, which may stop the signal.
     support::connect_sharing(webview, "load-failed", G_CALLBACK(on_load_failed), popup);
-    attach_navigation_policy(webview, m_application, [weak](WebKitWebView* from, WebKitNavigationAction* request) {
-        auto windows = weak.lock();
-        return windows ? windows->open(from, request) : nullptr;
-    });
+    attach_navigation_policy(
+        webview, m_application,
+        [weak](WebKitWebView* from, WebKitNavigationAction* request) {
+            auto windows = weak.lock();
+            return windows ? windows->open(from, request) : nullptr;
+        },
+        nullptr);
     attach_print_guard(webview);
     support::connect_sharing(webview, "ready-to-show", G_CALLBACK(on_ready_to_show), popup);
     support::connect_sharing(webview, "notify::title", G_CALLBACK(on_title_or_uri), popup);

@@ -13,6 +13,7 @@
 #include "app/website_data_gtk.h"
 #include "bridge/bridge_gtk.h"
 #include "config/window_settings.h"
+#include "connect/allowed.h"
 #include "content/asset_table.h"
 #include "content/local_content.h"
 #include "content/local_scheme_gtk.h"
@@ -37,6 +38,22 @@ std::string start_url()
     if (address == "index.html")
         return std::string(content::local_origin);
     return std::string(content::local_origin) + "/" + std::string(address);
+}
+
+// The filter that stops main-frame navigations the window may not show
+// before they send anything, set up for what is allowed now (nothing,
+// until the first connection).
+std::shared_ptr<NavigationFilter> navigation_filter(WebKitWebView* webview, Application& application)
+{
+    // The program has its name by now, which names the data folder.
+    const std::string data = default_website_data_directory();
+    if (data.empty())
+        return nullptr;
+    auto filter = std::make_shared<NavigationFilter>(webkit_web_view_get_user_content_manager(webview),
+                                                     data + "/navigation-filter");
+    const connect::Allowed* allowed = application.state().get<connect::Allowed>();
+    filter->update(allowed ? allowed->snapshot() : std::vector<std::string> {}, nullptr);
+    return filter;
 }
 
 struct Setup {
@@ -74,7 +91,8 @@ gboolean on_setup(gpointer data)
                                              [popups](WebKitWebView* opener, WebKitNavigationAction* action) {
                                                  auto open = popups.lock();
                                                  return open ? open->open(opener, action) : nullptr;
-                                             });
+                                             },
+                                             navigation_filter(webview, application));
                                          attach_crash_recovery(webview);
                                          attach_print_guard(webview);
                                          return bridge::attach_bridge(webview, application.bridge(), site, [popups] {

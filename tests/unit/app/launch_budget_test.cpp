@@ -40,21 +40,28 @@ TEST(LaunchBudget, TheUsersClicksAlwaysLaunchAndLeaveTheBudgetAlone)
     EXPECT_FALSE(budget.try_launch(Gesture::None, start + 122s));
 }
 
-TEST(GestureMemo, TheUsersNavigationCountsOnceForItsOwnAddressWhileFresh)
+TEST(NavigationStarts, AStartCountsOnceForItsOwnAddressWhileFresh)
 {
-    GestureMemo memo;
-    memo.note("https://bond.example/a", Gesture::User, start);
-    memo.note("https://bond.example/b", Gesture::None, start);
-    EXPECT_EQ(memo.take("https://bond.example/b", start + 1s), Gesture::None);
-    EXPECT_EQ(memo.take("https://bond.example/a", start + 1s), Gesture::User);
-    EXPECT_EQ(memo.take("https://bond.example/a", start + 1s), Gesture::None);
+    const NavigationStart clicked { Gesture::User, RequestMethod::Get };
+    const NavigationStart posted { Gesture::None, RequestMethod::Other };
+    const NavigationStart unasked {};
+    NavigationStarts memo;
+    memo.note("https://bond.example/a", clicked, start);
+    memo.note("https://bond.example/b", unasked, start);
+    memo.note("https://bond.example/form", posted, start);
+    EXPECT_EQ(memo.take("https://bond.example/b", start + 1s).gesture, Gesture::None);
+    EXPECT_EQ(memo.take("https://bond.example/a", start + 1s).gesture, Gesture::User);
+    EXPECT_EQ(memo.take("https://bond.example/a", start + 1s).gesture, Gesture::None);
+    EXPECT_EQ(memo.take("https://bond.example/form", start + 1s).method, RequestMethod::Other);
+    // A redirect's target was never started by the page: an unasked GET.
+    EXPECT_EQ(memo.take("https://bond.example/elsewhere", start + 1s).method, RequestMethod::Get);
 
-    memo.note("https://bond.example/c", Gesture::User, start);
-    EXPECT_EQ(memo.take("https://bond.example/c", start + 11s), Gesture::None);
+    memo.note("https://bond.example/c", clicked, start);
+    EXPECT_EQ(memo.take("https://bond.example/c", start + 11s).gesture, Gesture::None);
 
     // Only the last few are remembered.
     for (int i = 0; i < 9; ++i)
-        memo.note("https://bond.example/" + std::to_string(i), Gesture::User, start);
-    EXPECT_EQ(memo.take("https://bond.example/0", start), Gesture::None);
-    EXPECT_EQ(memo.take("https://bond.example/8", start), Gesture::User);
+        memo.note("https://bond.example/" + std::to_string(i), clicked, start);
+    EXPECT_EQ(memo.take("https://bond.example/0", start).gesture, Gesture::None);
+    EXPECT_EQ(memo.take("https://bond.example/8", start).gesture, Gesture::User);
 }
