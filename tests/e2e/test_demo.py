@@ -77,6 +77,26 @@ class DemoRoadTest(unittest.TestCase):
         self.assertEqual((app_name, replaces, icon, title), ("zelvani", 0, "zelvani", "Zelvani demo"))
         self.assertTrue(body.startswith("Goal! This notification came from the demo web app"), body)
 
+    def test_demo_popup_says_hello_to_its_opener_and_closes(self):
+        shell = Shell(self.env)
+        self.addCleanup(shell.stop)
+        window = self.x.wait_for_window("Zelvani")
+        notify_button(self.x, window)  # the demo app is drawn
+        # The keyboard reaches the pop-up button as it reaches any: notify,
+        # print, the two links, then the pop-up button.
+        def opened():
+            for key in ["Tab"] * 5 + ["Return"]:
+                self.x.press_key(key)
+            try:
+                return wait_for(lambda: self.x.find_window("Zelvani demo pop-up"), timeout=5, what="the pop-up")
+            except TimeoutError:
+                return False
+        wait_for(opened, what="the demo pop-up")
+        # Its hello is answered, and it closes itself.
+        wait_for(lambda: not self.x.find_windows("Zelvani demo pop-up"), what="the pop-up to close")
+        self.assertIsNotNone(self.x.find_window("Zelvani"))
+        self.assertIsNone(shell.process.poll())
+
 
 if __name__ == "__main__":
     unittest.main()
