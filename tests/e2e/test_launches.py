@@ -27,6 +27,20 @@ class LaunchTest(ShellTestCase):
         self.assertEqual(sorted(self.opener.opened()),
                          sorted(f"xdg-open {self.other.origin}/{i}" for i in range(5)))
 
+    def test_a_second_click_at_the_same_spot_reaches_the_page(self):
+        # Nothing moves the pointer between the clicks: a view whose input
+        # state went stale when the first navigation was stopped would drop
+        # the second.
+        self.app_page(f'''<a href="{self.other.origin}/same" style="position: fixed; inset: 0">same</a>
+            <script>report({{ ready: true }});</script>''')
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        self.x.click(window, 300, 300)
+        wait_for(lambda: len(self.opener.opened()) >= 1, what="the first launch")
+        self.x.click(window, 300, 300)
+        wait_for(lambda: len(self.opener.opened()) >= 2, what="the second launch")
+        self.assertEqual(self.opener.opened(), [f"xdg-open {self.other.origin}/same"] * 2)
+
     def test_a_minute_of_script_navigations_launches_no_more_than_the_burst(self):
         # Every 200 ms for half a minute, then a reload, which must not
         # refill the budget, and on until a minute has passed.

@@ -146,6 +146,20 @@ class PopupTest(ShellTestCase):
         self.assertIsNone(self.shell.process.poll())
         self.assertEqual(self.opener.opened(), [])
 
+    def test_the_window_managers_close_closes_a_popup_and_its_opener_sees_it(self):
+        self.opener_page()
+        # Says hello, then stays until it is closed from outside.
+        self.server.page("/app/popup", "<!doctype html><title>Pop-up</title>"
+                         "<script>window.opener.postMessage({ from: 'popup' }, '*');</script>")
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        self.click_open(window)
+        self.assertEqual(self.server.next_report(), {"opened": True})
+        self.assertEqual(self.server.next_report(), {"mainGot": {"from": "popup"}, "fromOpened": True})
+        self.x.close(self.x.wait_for_window("Pop-up"))
+        self.assertEqual(self.server.next_report(), {"closed": True})
+        self.assertIsNotNone(self.x.find_window("Zelvani"))
+
     def test_at_most_four_popups_and_main_closes_them_all(self):
         # The pop-ups here stay open: this page never answers them.
         self.opener_page()
