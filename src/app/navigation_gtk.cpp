@@ -88,7 +88,8 @@ RequestMethod method_of(WebKitURIRequest* request)
 
 // The one road of every request for a new window, whichever way the engine
 // reports it. Returns the pop-up's new web view, or null when none opens.
-WebKitWebView* open_new_window(NavigationHook& hook, WebKitWebView* opener, WebKitNavigationAction* action)
+WebKitWebView* open_new_window(NavigationHook& hook, WebKitWebView* opener, WebKitNavigationAction* action,
+                               PopupLoad load)
 {
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
@@ -101,7 +102,7 @@ WebKitWebView* open_new_window(NavigationHook& hook, WebKitWebView* opener, WebK
         open_externally(hook, *target, gesture_of(action));
         return nullptr;
     case NewWindowAction::OpenPopup:
-        return hook.open_popup ? hook.open_popup(opener, action) : nullptr;
+        return hook.open_popup ? hook.open_popup(opener, action, load) : nullptr;
     case NewWindowAction::OpenNothing:
         return nullptr;
     }
@@ -127,8 +128,7 @@ gboolean decide_navigation_action(NavigationHook& hook, WebKitWebView* webview,
                                 .shift = (modifiers & GDK_SHIFT_MASK) != 0 };
         if (asks_for_new_window(click)) {
             webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-            if (WebKitWebView* popup = open_new_window(hook, webview, action))
-                webkit_web_view_load_request(popup, webkit_navigation_action_get_request(action));
+            open_new_window(hook, webview, action, PopupLoad::ByShell);
             return TRUE;
         }
     }
@@ -212,7 +212,7 @@ gboolean on_decide_policy(WebKitWebView* webview, WebKitPolicyDecision* decision
 GtkWidget* on_create(WebKitWebView* webview, WebKitNavigationAction* action, gpointer data)
 {
     support::assert_main_thread();
-    return GTK_WIDGET(open_new_window(*static_cast<NavigationHook*>(data), webview, action));
+    return GTK_WIDGET(open_new_window(*static_cast<NavigationHook*>(data), webview, action, PopupLoad::ByEngine));
 }
 
 // The engine's code for a load its content rules stopped; the 4.1 headers

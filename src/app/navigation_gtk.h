@@ -10,10 +10,19 @@
 
 namespace zelvani::app {
 
+// Who loads a pop-up's first page: the engine, for the window it asked
+// for (it then says when the window is ready to show), or the shell, for a
+// link the user asked to open in a new window.
+enum class PopupLoad {
+    ByEngine,
+    ByShell,
+};
+
 // Makes a pop-up window for a new-window request of `opener` that the
 // policy let through, and returns its web view (owned by its window), or
-// null when none may open. The engine loads the request into it.
-using PopupOpener = std::function<WebKitWebView*(WebKitWebView* opener, WebKitNavigationAction* action)>;
+// null when none may open.
+using PopupOpener =
+    std::function<WebKitWebView*(WebKitWebView* opener, WebKitNavigationAction* action, PopupLoad load)>;
 
 // Puts every navigation of `webview` through the navigation policy: allowed
 // pages load, foreign web, mail and telephone links go to the desktop's

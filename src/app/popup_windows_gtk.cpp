@@ -1,6 +1,5 @@
 #include "app/popup_windows_gtk.h"
 
-#include "app/navigation_gtk.h"
 #include "app/popup_rules.h"
 #include "app/print_gtk.h"
 #include "app/rendering_mode_gtk.h"
@@ -46,12 +45,10 @@ void close_later(GtkWindow* window)
         [](gpointer data) { delete static_cast<support::GWeakPtr<GtkWidget>*>(data); });
 }
 
-void on_ready_to_show(WebKitWebView* webview, gpointer data)
+// Sized and placed by the page's window features (`features`, zero where
+// it asked for nothing), within the screen.
+void show_popup(const Popup& popup, const GdkRectangle& features)
 {
-    support::assert_main_thread();
-    auto& popup = *static_cast<Popup*>(data);
-    GdkRectangle features {};
-    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(webview), &features);
     GdkRectangle work {};
     GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
     if (!monitor)
@@ -65,6 +62,14 @@ void on_ready_to_show(WebKitWebView* webview, gpointer data)
         gtk_window_move(popup.window, placement.box.x, placement.box.y);
     gtk_widget_show_all(GTK_WIDGET(popup.window));
     gtk_window_present(popup.window);
+}
+
+void on_ready_to_show(WebKitWebView* webview, gpointer data)
+{
+    support::assert_main_thread();
+    GdkRectangle features {};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(webview), &features);
+    show_popup(*static_cast<Popup*>(data), features);
 }
 
 // Titled by its document, or by its address while the document has none.
@@ -121,7 +126,7 @@ void on_window_destroyed(GtkWidget*, gpointer data)
 
 } // namespace
 
-WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*)
+WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction* action, PopupLoad load)
 {
     support::assert_main_thread();
     if (m_open.size() >= static_cast<std::size_t>(max_open_popups)) {
@@ -148,9 +153,9 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     support::connect_sharing(webview, "load-failed", G_CALLBACK(on_load_failed), popup);
     attach_navigation_policy(
         webview, m_application,
-        [weak](WebKitWebView* from, WebKitNavigationAction* request) {
+        [weak](WebKitWebView* from, WebKitNavigationAction* request, PopupLoad how) {
             auto windows = weak.lock();
-            return windows ? windows->open(from, request) : nullptr;
+            return windows ? windows->open(from, request, how) : nullptr;
         },
         nullptr);
     attach_print_guard(webview);
@@ -164,6 +169,10 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
 
     m_open.emplace(label, GTK_WINDOW(window));
     m_application.windows().add(label, WindowEntry { GTK_WINDOW(window), webview, label });
+    if (load == PopupLoad::ByShell) {
+        webkit_web_view_load_request(webview, webkit_navigation_action_get_request(action));
+        show_popup(*popup, GdkRectangle {});
+    }
     return webview;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/application.h"
+#include "app/navigation_gtk.h"
 #include "app/rendering_mode.h"
 
 #include <gtk/gtk.h>
@@ -30,9 +31,10 @@ public:
     }
 
     // A pop-up for `action` of `opener`, or null when the limit is reached
-    // (the opener's console says so) or it cannot be built. Returns the new
-    // web view, not yet shown: it shows once the engine says it is ready.
-    WebKitWebView* open(WebKitWebView* opener, WebKitNavigationAction* action);
+    // (the opener's console says so). Returns the new web view. Loaded by
+    // the engine, it shows once the engine says it is ready; loaded by the
+    // shell, it loads the action's request and shows at once.
+    WebKitWebView* open(WebKitWebView* opener, WebKitNavigationAction* action, PopupLoad load);
 
     // Closes every pop-up.
     void close_all();

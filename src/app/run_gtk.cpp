@@ -84,22 +84,23 @@ gboolean on_setup(gpointer data)
     setup.sandbox_trial.decide(webkit_web_context_get_default());
     setup.popups = std::make_shared<PopupWindows>(application, setup.rendering);
     std::weak_ptr<PopupWindows> popups = setup.popups;
-    auto window = create_main_window(application.config(), start_url(), setup.rendering,
-                                     [&](WebKitWebView* webview) -> std::expected<void, std::string> {
-                                         attach_navigation_policy(
-                                             webview, application,
-                                             [popups](WebKitWebView* opener, WebKitNavigationAction* action) {
-                                                 auto open = popups.lock();
-                                                 return open ? open->open(opener, action) : nullptr;
-                                             },
-                                             navigation_filter(webview, application));
-                                         attach_crash_recovery(webview);
-                                         attach_print_guard(webview);
-                                         return bridge::attach_bridge(webview, application.bridge(), site, [popups] {
-                                             const auto open = popups.lock();
-                                             return !open || !open->has_open();
-                                         });
-                                     });
+    auto window = create_main_window(
+        application.config(), start_url(), setup.rendering,
+        [&](WebKitWebView* webview) -> std::expected<void, std::string> {
+            attach_navigation_policy(
+                webview, application,
+                [popups](WebKitWebView* opener, WebKitNavigationAction* action, PopupLoad load) {
+                    auto open = popups.lock();
+                    return open ? open->open(opener, action, load) : nullptr;
+                },
+                navigation_filter(webview, application));
+            attach_crash_recovery(webview);
+            attach_print_guard(webview);
+            return bridge::attach_bridge(webview, application.bridge(), site, [popups] {
+                const auto open = popups.lock();
+                return !open || !open->has_open();
+            });
+        });
     if (!window) {
         std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", window.error().c_str());
         setup.exit_status = exit_fatal;

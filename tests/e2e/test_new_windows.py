@@ -120,9 +120,9 @@ class PopupTest(ShellTestCase):
             report({{ ready: true }});
             </script>""")
 
-    def click_open(self, window):
+    def click_open(self, window, **how):
         geometry = window.get_geometry()
-        self.x.click(window, geometry.width - 100, geometry.height - 50)
+        self.x.click(window, geometry.width - 100, geometry.height - 50, **how)
 
     def test_own_page_opens_in_a_popup_that_talks_to_its_opener_and_closes(self):
         self.opener_page()
@@ -159,6 +159,21 @@ class PopupTest(ShellTestCase):
         self.x.close(self.x.wait_for_window("Pop-up"))
         self.assertEqual(self.server.next_report(), {"closed": True})
         self.assertIsNotNone(self.x.find_window("Zelvani"))
+
+    def test_an_own_link_clicked_for_a_new_window_opens_a_popup(self):
+        self.server.page("/app/other", "<!doctype html><title>Pop-up</title>another page of the app")
+        # In the corner that the pop-ups, placed at the top left, leave free.
+        self.app_page("""<a href="/app/other" style="position: fixed; right: 0; bottom: 0; width: 200px;
+            height: 100px">other</a><script>report({ ready: true });</script>""")
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        self.click_open(window, holding=("Control_L",))
+        popup = self.x.wait_for_window("Pop-up")
+        geometry = popup.get_geometry()
+        self.assertEqual((geometry.width, geometry.height), (520, 640))
+        self.click_open(window, button=2)
+        wait_for(lambda: len(self.x.find_windows("Pop-up")) == 2, what="a second pop-up")
+        self.assertEqual(self.opener.opened(), [])
 
     def test_at_most_four_popups_and_main_closes_them_all(self):
         # The pop-ups here stay open: this page never answers them.
