@@ -20,6 +20,8 @@ const std::array files {
     File { "/app/", "text/html; charset=utf-8", &app_files::index_html },
     File { "/app/demo.css", "text/css; charset=utf-8", &app_files::demo_css },
     File { "/app/demo.js", "text/javascript; charset=utf-8", &app_files::demo_js },
+    File { "/app/popup.html", "text/html; charset=utf-8", &app_files::popup_html },
+    File { "/app/popup.js", "text/javascript; charset=utf-8", &app_files::popup_js },
 };
 
 constexpr std::string_view config_path = "/api/config";

@@ -7,6 +7,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
+# The OpenID Connect provider the sign-in tests run (tests/e2e/oidc): a test
+# tool, installed here from its lock file, never by the run command and
+# never shipped.
+npm ci --prefix "$root/tests/e2e/oidc" --no-audit --no-fund
 "$root/scripts/check_format.sh"
 # Warnings are on in every build; here, where every change must pass, they
 # also stop it.

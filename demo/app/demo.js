@@ -84,7 +84,22 @@ async function showConfig() {
   }
 }
 
+// The pop-up says hello through postMessage; the answer closes it.
+function openPopup() {
+  const popup = window.open("popup.html", "demo-popup", "width=420,height=320");
+  show("popped", popup ? "opened, waiting for its hello…" : "no pop-up opened");
+}
+
+addEventListener("message", (event) => {
+  if (event.origin !== location.origin || !event.data || event.data.kind !== "hello") {
+    return;
+  }
+  show("popped", "the pop-up said hello from " + event.data.from + "; it closes now");
+  event.source.postMessage({ kind: "thanks" }, location.origin);
+});
+
 $("notify").addEventListener("click", notifyLater);
+$("popup").addEventListener("click", openPopup);
 $("print").addEventListener("click", printPage);
 $("refused").addEventListener("click", tryConnect);
 // A file the server marks as an attachment: the shell saves it and the page stays.

@@ -55,7 +55,7 @@ std::expected<std::unique_ptr<Application>, std::string> Application::create(con
     // application's plugins first, then the built-in ones.
     auto& plugins = application->m_bridge->plugins();
     plugins.add(notification_bridge_plugin(application->m_notifications, std::move(page_scripts->notification_shim)));
-    plugins.add(page_script_plugin("opener", std::move(page_scripts->link_click)));
+    plugins.add(command_free_plugin("opener"));
     plugins.add(page_script_plugin("path", std::move(page_scripts->path_separators)));
     plugins.add(page_script_plugin("event", std::move(page_scripts->event_internals)));
     plugins.add(page_script_plugin("window", std::move(page_scripts->drag_region)));

@@ -18,11 +18,12 @@ namespace zelvani::app {
 //   see load_failure.h), such an address is stopped and handed over.
 //
 // Both flags come from the engine and are set for the top frame alone, so a
-// frame can never pass for the main frame and launch anything. The cost is
-// that a main-frame navigation handed over this way has started: the
-// foreign site sees its request, and the engine stops the page's pending
-// requests. A link the user clicks in the top document is spared that: it
-// is known to be the main frame's before it starts (main_frame_clicks.h).
+// frame can never pass for the main frame and launch anything. Before such
+// a navigation sends anything, the engine's content rules of
+// navigation_filter.h stop it in the top frame (and its failure hands it
+// over), so the response check only acts when those rules are not in
+// place. A link the user clicks in the top document is handed over even
+// before it starts (main_frame_clicks.h).
 enum class EarlyDecision {
     Allow,
     Refuse,

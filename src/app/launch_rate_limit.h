@@ -4,10 +4,9 @@
 
 namespace zelvani::app {
 
-// Caps how often the window hands addresses to the desktop's default
-// handler: a small burst at once, then one launch per interval. A page that
-// navigates away in a loop opens the user's browser a few times at most.
-// Time comes in as an argument, so the limit is tested without a clock.
+// A token bucket: a small burst at once, then one per interval. The window's
+// launches of the desktop handler draw on one (launch_budget.h). Time comes
+// in as an argument, so the limit is tested without a clock.
 class LaunchRateLimit {
 public:
     using Clock = std::chrono::steady_clock;
@@ -25,11 +24,5 @@ private:
     Clock::time_point m_full_at {};
     bool m_started = false;
 };
-
-// The window's limit: three at once, then one a second.
-inline LaunchRateLimit default_launch_rate_limit()
-{
-    return LaunchRateLimit(3, std::chrono::seconds(1));
-}
 
 } // namespace zelvani::app

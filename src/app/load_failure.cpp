@@ -15,10 +15,15 @@ LoadFailureAction decide_load_failure(const url::Url& failing, LoadErrorKind kin
     case NavigationAction::OpenExternally:
         return LoadFailureAction::OpenExternally;
     case NavigationAction::Refuse:
-        return LoadFailureAction::KeepPage;
+        return kind == LoadErrorKind::Blocked ? LoadFailureAction::StayPut : LoadFailureAction::KeepPage;
     case NavigationAction::Allow:
         break;
     }
+    // The engine reports a stopped redirect under the address the
+    // navigation started with; the filter stops only addresses the window
+    // may not show, so an allowed one here means a later step was stopped.
+    if (kind == LoadErrorKind::Blocked)
+        return LoadFailureAction::OpenRedirectTarget;
     // Only the server's own pages lead back to the start page: local pages
     // do not fail for network reasons, and the retry reconnects to the server.
     const bool remote = failing.scheme() == "http" || failing.scheme() == "https";

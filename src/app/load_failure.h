@@ -13,6 +13,7 @@ enum class LoadErrorKind {
     Interrupted, // the navigation policy refused it on its way
     Unloadable,  // the engine cannot show the address (mail and telephone links, unknown schemes)
     Network,     // name resolution, connection, TLS or certificate failure
+    Blocked,     // the navigation filter stopped it before it was sent (navigation_filter.h)
     Other,       // downloads, plug-ins
 };
 
@@ -20,6 +21,10 @@ enum class LoadFailureAction {
     KeepPage,       // leave the window as the engine leaves it
     ShowRetryState, // show the start page waiting for the user to retry
     OpenExternally, // the address belongs to the desktop's default handler
+    // The navigation filter stopped a redirect step of an address the window
+    // may show: the redirect's target belongs to the desktop's handler.
+    OpenRedirectTarget,
+    StayPut, // keep the page, without the engine's error page
 };
 
 // Decides what the window does when a load of its main frame fails. A

@@ -15,8 +15,9 @@ constexpr const char* handler = "mainFrameClick";
 // Injected into the top frame alone, so a report always speaks of the top
 // document. Only clicks the user made count (isTrusted cannot be set by a
 // script), only on links whose target is the top frame itself (a link aimed
-// at a named frame navigates that frame), and only if no listener that ran
-// before this one cancelled them.
+// at a named frame navigates that frame), only without Ctrl or Shift (which
+// ask for a new window), and only if no listener that ran before this one
+// cancelled them.
 //
 // That is not every listener of the page. A click travels from the window
 // down to the link and back up, and listeners of one target run in the order
@@ -34,7 +35,7 @@ constexpr const char* handler = "mainFrameClick";
 // worlds, which it does not document.
 constexpr const char* watcher = R"js(
 addEventListener("click", event => {
-  if (!event.isTrusted || event.defaultPrevented || event.button !== 0)
+  if (!event.isTrusted || event.defaultPrevented || event.button !== 0 || event.ctrlKey || event.shiftKey)
     return;
   const link = event.target instanceof Element ? event.target.closest("a[href], area[href]") : null;
   if (!link)

@@ -31,4 +31,13 @@ bridge::Plugin page_script_plugin(std::string name, std::string page_script)
     };
 }
 
+bridge::Plugin command_free_plugin(std::string name)
+{
+    return bridge::Plugin {
+        .name = std::move(name),
+        .dispatch = [](bridge::CommandCall&) { return false; },
+        .page_script = std::nullopt,
+    };
+}
+
 } // namespace zelvani::app

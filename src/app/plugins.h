@@ -14,10 +14,13 @@ bridge::Plugin notification_bridge_plugin(std::shared_ptr<notification::Notifica
                                           std::string page_script);
 
 // A plugin that only brings a page script: it handles no command, so a call
-// that were ever granted would be answered "not found". The opener plugin is
-// one: its link-click script asks for `open_url`, which no capability grants,
-// and the desktop handler is launched only by the navigation hook, through
-// the window's launch rate limit.
+// that were ever granted would be answered "not found".
 bridge::Plugin page_script_plugin(std::string name, std::string page_script);
+
+// A plugin that handles no command and brings no script. The opener plugin
+// is one: the desktop handler is launched only by the navigation hook,
+// through the window's launch limit, and links that ask for a new window
+// reach that hook through the engine, so no page script intercepts them.
+bridge::Plugin command_free_plugin(std::string name);
 
 } // namespace zelvani::app

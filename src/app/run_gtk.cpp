@@ -5,6 +5,7 @@
 #include "app/download_notice_gtk.h"
 #include "app/main_window_gtk.h"
 #include "app/navigation_gtk.h"
+#include "app/popup_windows_gtk.h"
 #include "app/print_gtk.h"
 #include "app/recovery_gtk.h"
 #include "app/rendering_mode_gtk.h"
@@ -14,6 +15,7 @@
 #include "app/website_data_gtk.h"
 #include "bridge/bridge_gtk.h"
 #include "config/window_settings.h"
+#include "connect/allowed.h"
 #include "content/asset_table.h"
 #include "content/local_content.h"
 #include "content/local_scheme_gtk.h"
@@ -41,19 +43,38 @@ std::string start_url()
     return std::string(content::local_origin) + "/" + std::string(address);
 }
 
+// The filter that stops main-frame navigations the window may not show
+// before they send anything, set up for what is allowed now (nothing,
+// until the first connection).
+std::shared_ptr<NavigationFilter> navigation_filter(WebKitWebView* webview, Application& application)
+{
+    // The program has its name by now, which names the data folder.
+    const std::string data = default_website_data_directory();
+    if (data.empty())
+        return nullptr;
+    auto filter = std::make_shared<NavigationFilter>(webkit_web_view_get_user_content_manager(webview),
+                                                     data + "/navigation-filter");
+    const connect::Allowed* allowed = application.state().get<connect::Allowed>();
+    filter->update(allowed ? allowed->snapshot() : std::vector<std::string> {}, nullptr);
+    return filter;
+}
+
 struct Setup {
     Application& application;
     SandboxTrial& sandbox_trial;
     RenderingMode rendering;
     int exit_status = exit_normal;
+    std::shared_ptr<PopupWindows> popups;
 };
 
 void on_main_window_destroyed(GtkWidget*, gpointer data)
 {
     support::assert_main_thread();
-    auto& application = *static_cast<Application*>(data);
-    application.windows().remove(MainWindowSettings::label);
-    // Closing the only window ends the program.
+    auto& setup = *static_cast<Setup*>(data);
+    setup.application.windows().remove(MainWindowSettings::label);
+    // Pop-ups belong to the web app in window `main`: they go with it, and
+    // closing it ends the program.
+    setup.popups->close_all();
     gtk_main_quit();
 }
 
@@ -64,13 +85,25 @@ gboolean on_setup(gpointer data)
     const bridge::CallSite site { std::string(MainWindowSettings::label),
                                   std::string(MainWindowSettings::webview_label) };
     setup.sandbox_trial.decide(webkit_web_context_get_default());
-    auto window = create_main_window(application.config(), start_url(), setup.rendering,
-                                     [&](WebKitWebView* webview) -> std::expected<void, std::string> {
-                                         attach_navigation_policy(webview, application);
-                                         attach_crash_recovery(webview);
-                                         attach_print_guard(webview);
-                                         return bridge::attach_bridge(webview, application.bridge(), site);
-                                     });
+    setup.popups = std::make_shared<PopupWindows>(application, setup.rendering);
+    std::weak_ptr<PopupWindows> popups = setup.popups;
+    auto window = create_main_window(
+        application.config(), start_url(), setup.rendering,
+        [&](WebKitWebView* webview) -> std::expected<void, std::string> {
+            attach_navigation_policy(
+                webview, application,
+                [popups](WebKitWebView* opener, WebKitNavigationAction* action, PopupLoad load) {
+                    auto open = popups.lock();
+                    return open ? open->open(opener, action, load) : nullptr;
+                },
+                navigation_filter(webview, application));
+            attach_crash_recovery(webview);
+            attach_print_guard(webview);
+            return bridge::attach_bridge(webview, application.bridge(), site, [popups] {
+                const auto open = popups.lock();
+                return !open || !open->has_open();
+            });
+        });
     if (!window) {
         std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", window.error().c_str());
         setup.exit_status = exit_fatal;
@@ -78,10 +111,9 @@ gboolean on_setup(gpointer data)
         return G_SOURCE_REMOVE;
     }
     application.windows().add(site.window_label, WindowEntry { window->window, window->webview, site.webview_label });
-    // The handler borrows the application, which `main()` made before the
-    // toolkit started and keeps until the process ends: it outlives every
-    // window.
-    g_signal_connect(window->window, "destroy", G_CALLBACK(on_main_window_destroyed), &application);
+    // The handler borrows the setup, which `run()` keeps until the event
+    // loop has ended: it outlives every window.
+    g_signal_connect(window->window, "destroy", G_CALLBACK(on_main_window_destroyed), &setup);
     return G_SOURCE_REMOVE;
 }
 
@@ -146,7 +178,7 @@ int run(Application& application)
     });
 
     // The window is made once the loop runs, as the toolkit's "ready" moment.
-    Setup setup { application, sandbox_trial, rendering };
+    Setup setup { application, sandbox_trial, rendering, exit_normal, nullptr };
     g_idle_add(on_setup, &setup);
     gtk_main();
     // Tasks still running (a server check) learn that their answer can no

@@ -126,6 +126,7 @@ struct MessageContext {
     Bridge& bridge;
     CallSite site;
     std::shared_ptr<support::GWeakPtr<WebKitWebView>> webview;
+    SenderKnown sender_known;
 };
 
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
@@ -135,6 +136,10 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     auto webview = context.webview->lock();
     if (!webview || !jsc_value_is_string(value))
+        return;
+    // Answering would also be wrong: the reply runs in this view's page,
+    // whose own callback of that id it could settle.
+    if (context.sender_known && !context.sender_known())
         return;
     gchar* text = jsc_value_to_string(value);
     const char* page_url = webkit_web_view_get_uri(webview.get());
@@ -157,7 +162,8 @@ void register_ipc_scheme(WebKitWebContext* context, Bridge& bridge, SiteLookup l
                                                           scheme.c_str());
 }
 
-std::expected<void, std::string> attach_bridge(WebKitWebView* webview, Bridge& bridge, const CallSite& site)
+std::expected<void, std::string> attach_bridge(WebKitWebView* webview, Bridge& bridge, const CallSite& site,
+                                               SenderKnown sender_known)
 {
     support::assert_main_thread();
     auto scripts = bridge.injection_scripts(site.window_label, site.webview_label);
@@ -179,7 +185,8 @@ std::expected<void, std::string> attach_bridge(WebKitWebView* webview, Bridge& b
     const std::string signal = "script-message-received::" + handler;
     g_signal_connect_data(
         manager, signal.c_str(), G_CALLBACK(on_script_message),
-        new MessageContext { bridge, site, std::make_shared<support::GWeakPtr<WebKitWebView>>(webview) },
+        new MessageContext { bridge, site, std::make_shared<support::GWeakPtr<WebKitWebView>>(webview),
+                             std::move(sender_known) },
         [](gpointer data, GClosure*) { delete static_cast<MessageContext*>(data); }, GConnectFlags {});
     if (!webkit_user_content_manager_register_script_message_handler(manager, handler.c_str()))
         return std::unexpected("the \"" + handler + "\" message handler is already registered");

@@ -200,9 +200,8 @@ std::expected<PluginPageScripts, std::string> PluginPageScripts::render()
         TemplateValue::raw("NOTIFICATION_MOBILE_PLATFORM", "false"),
     };
     PluginPageScripts out;
-    for (auto [script, into] : std::array<std::pair<std::string_view, std::string*>, 5> { {
+    for (auto [script, into] : std::array<std::pair<std::string_view, std::string*>, 4> { {
              { scripts::notification_shim, &out.notification_shim },
-             { scripts::link_click, &out.link_click },
              { scripts::path_separators, &out.path_separators },
              { scripts::event_internals, &out.event_internals },
              { scripts::drag_region, &out.drag_region },

@@ -55,7 +55,6 @@ struct PluginPageScripts {
     static std::expected<PluginPageScripts, std::string> render();
 
     std::string notification_shim; // the page's Notification, through the notification plugin
-    std::string link_click;        // new-window links to the desktop's opener
     std::string path_separators;   // the bridge object's plugins.path
     std::string event_internals;   // how the page API drops an event listener
     std::string drag_region;       // marked elements move the window

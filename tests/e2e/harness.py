@@ -179,13 +179,20 @@ class XServer:
         xtest.fake_input(self.display, X.KeyRelease, keycode)
         self.display.sync()
 
-    def click(self, window, x, y):
-        """Clicks the first mouse button at (x, y) inside `window`, as a user does."""
+    def click(self, window, x, y, button=1, holding=()):
+        """Clicks `button` at (x, y) inside `window`, as a user does, with the
+        keys named in `holding` (keysym names, "Control_L") held down."""
+        from Xlib import XK
         from Xlib.ext import xtest
+        keycodes = [self.display.keysym_to_keycode(XK.string_to_keysym(name)) for name in holding]
         position = self.display.screen().root.translate_coords(window, x, y)
         xtest.fake_input(self.display, X.MotionNotify, x=position.x, y=position.y)
-        xtest.fake_input(self.display, X.ButtonPress, 1)
-        xtest.fake_input(self.display, X.ButtonRelease, 1)
+        for keycode in keycodes:
+            xtest.fake_input(self.display, X.KeyPress, keycode)
+        xtest.fake_input(self.display, X.ButtonPress, button)
+        xtest.fake_input(self.display, X.ButtonRelease, button)
+        for keycode in reversed(keycodes):
+            xtest.fake_input(self.display, X.KeyRelease, keycode)
         self.display.sync()
 
     # -- pixels ------------------------------------------------------------

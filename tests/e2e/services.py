@@ -94,6 +94,7 @@ class WebServer:
     def __init__(self, round_trip=0.0):
         self.round_trip = round_trip
         self.routes = {}
+        self.post_routes = {}       # path -> function(body) -> (status, content type, body, headers)
         self.requests = []          # (method, path, headers) in arrival order
         self.reports = queue.Queue()  # JSON bodies POSTed to /report
         self.steps = queue.Queue()    # JSON handed to a test page polling /step
@@ -146,6 +147,10 @@ class WebServer:
                 server.requests.append(("POST", self.path, dict(self.headers)))
                 if self.path == "/report":
                     server.reports.put(json.loads(body or b"null"))
+                handler = server.post_routes.get(self.path)
+                if handler:  # an answer made from the body
+                    self.answer(*handler(body))
+                    return
                 self.answer(204, "text/plain", b"", {"Access-Control-Allow-Origin": "*"})
 
             def do_OPTIONS(self):

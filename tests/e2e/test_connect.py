@@ -65,60 +65,34 @@ class ConnectTest(ShellTestCase):
         # An http issuer is never listed, so its pages leave the window too.
         issuer = other.origin + "/login"
         web = other.origin + "/page?x=1#top"
-        self.app_page("""
-            <a id="file" href="file:///etc/passwd">file</a>
-            <a id="custom" href="steam://run/1">custom</a>
-            <a id="web" href="%s">web</a>
-            <a id="issuer" href="%s">issuer</a>
-            <a id="mail" href="mailto:team@example.org">mail</a>
-            <a id="tel" href="tel:+31201234567">tel</a>
-            <a id="next" href="/app/next">next</a>
-            <script>
-            // Follows the link the test names at /current. Starting a
-            // main-frame navigation stops the page's own requests, so this
-            // one asks again until the test names the next link.
-            const clicked = new Set();
-            (async () => {
-              for (;;) {
-                try {
-                  const step = await (await fetch("/current")).json();
-                  if (!clicked.has(step.click + step.round)) {
-                    clicked.add(step.click + step.round);
-                    document.getElementById(step.click).click();
-                    report({ clicked: step.click, still: location.href }).catch(() => {});
-                  }
-                } catch {}
-                await new Promise(resolve => setTimeout(resolve, 50));
-              }
-            })();
-            </script>""" % (web, issuer), config='{"oidc": {"issuer": "%s"}}' % issuer)
-        current = {"click": None, "round": 0}
-        self.server.routes["/current"] = lambda: (200, "application/json", json.dumps(current), {})
-        self.start_shell()
-        # One click at a time: a navigation started before the previous one
-        # was handed over replaces it, as in a browser.
+        links = ("file", "file:///etc/passwd"), ("custom", "steam://run/1"), ("web", web), ("issuer", issuer), \
+            ("mail", "mailto:team@example.org"), ("tel", "tel:+31201234567"), ("next", "/app/next")
+        # One link a row, each clicked by the user.
+        self.app_page("".join(f'<a id="{name}" href="{href}" style="position: fixed; left: 0; top: {row * 80}px;'
+                              f' width: 200px; height: 60px">{name}</a>' for row, (name, href) in enumerate(links))
+                      + """<script>
+            document.addEventListener("click", (event) => {
+              report({ clicked: event.target.id, still: location.href }).catch(() => {});
+            });
+            report({ ready: true });
+            </script>""", config='{"oidc": {"issuer": "%s"}}' % issuer)
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        row_of = {name: row for row, (name, _) in enumerate(links)}
         want = []
         for link, launch in (("file", None), ("custom", None), ("web", web), ("issuer", issuer),
                              ("mail", "mailto:team@example.org"), ("tel", "tel:+31201234567")):
-            current["click"] = link
+            self.x.click(window, 100, row_of[link] * 80 + 30)
             if launch:
+                # Each of the user's clicks launches once.
                 want.append("xdg-open " + launch)
-                # Launches are limited to a few at once and then one a
-                # second, so a quick click may open nothing; click again.
-                def launched_after_a_click():
-                    try:
-                        return wait_for(lambda: "xdg-open " + launch in self.opener.opened(), timeout=3,
-                                        what=f"the launch for {link}")
-                    except TimeoutError:
-                        current["round"] += 1
-                        return False
-                wait_for(launched_after_a_click, what=f"the launch for {link}")
+                wait_for(lambda: "xdg-open " + launch in self.opener.opened(), what=f"the launch for {link}")
             else:
                 # A refused link leaves the page as it is, so its report arrives.
                 while self.server.next_report() != {"clicked": link, "still": self.app_url()}:
                     pass
         # Another page of the server's origin stays in the window.
-        current["click"] = "next"
+        self.x.click(window, 100, row_of["next"] * 80 + 30)
         while self.server.next_report() != {"next": "/app/next"}:
             pass
         # The file and custom-scheme links, clicked first, were refused

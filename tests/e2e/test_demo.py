@@ -108,6 +108,26 @@ class DemoRoadTest(unittest.TestCase):
                        for item in accessible_objects(self.bus.address, shell.process.pid))
         wait_for(lambda: bar_says("uitslagen.csv is gedownload"), what="the download bar")
 
+    def test_demo_popup_says_hello_to_its_opener_and_closes(self):
+        shell = Shell(self.env)
+        self.addCleanup(shell.stop)
+        window = self.x.wait_for_window("Zelvani")
+        notify_button(self.x, window)  # the demo app is drawn
+        # The keyboard reaches the pop-up button as it reaches any: notify,
+        # print, export, the two links, then the pop-up button.
+        def opened():
+            for key in ["Tab"] * 6 + ["Return"]:
+                self.x.press_key(key)
+            try:
+                return wait_for(lambda: self.x.find_window("Zelvani demo pop-up"), timeout=5, what="the pop-up")
+            except TimeoutError:
+                return False
+        wait_for(opened, what="the demo pop-up")
+        # Its hello is answered, and it closes itself.
+        wait_for(lambda: not self.x.find_windows("Zelvani demo pop-up"), what="the pop-up to close")
+        self.assertIsNotNone(self.x.find_window("Zelvani"))
+        self.assertIsNone(shell.process.poll())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -11,11 +11,13 @@ from harness import DEFAULT_TIMEOUT
 
 ISSUER = "https://login.example/realms/demo"
 
-# The only three documents the server holds, with what marks each.
+# The only documents the server holds, with what marks each.
 APP_FILES = {
     "/app/": ("text/html", b'<script src="demo.js"></script>'),
     "/app/demo.js": ("text/javascript", b"window.__ZELVANI__"),
     "/app/demo.css": ("text/css", b"--pitch: #0a5a3c"),
+    "/app/popup.html": ("text/html", b'<script src="popup.js"></script>'),
+    "/app/popup.js": ("text/javascript", b"window.opener.postMessage"),
 }
 
 

@@ -158,17 +158,16 @@ const api = window.__ZELVANI__;
 </script>
 """
 
-# Clicks as a user makes them, dispatched from the page: the link-click
-# script decides on the event's button and modifiers.
+# Clicks dispatched from the page: no shell script takes them, the engine
+# decides on the event's target, button and modifiers.
 CLICKS_PAGE = """
 <a id="blank" href="https://example.org/blank" target="_blank">blank</a>
 <a id="ctrl" href="https://example.org/ctrl"><span id="inside">ctrl</span></a>
 <a id="plain" href="https://example.org/plain">plain</a>
 <div id="drag" data-zelvani-drag-region>drag</div>
 <script>
-// Registered after the link-click script, so this listener sees what the
-// script decided. Clicks the script leaves alone would navigate; `holdBack`
-// stops those here, all but the plain one.
+// Registered after the shell's scripts, so this listener sees whether any of
+// them took the click. Clicks would navigate; `holdBack` stops some here.
 let preventedByShell = null;
 let holdBack = false;
 window.addEventListener("click", (event) => {
@@ -191,7 +190,6 @@ function click(id, init = {}, hold = false) {
     drag: document.getElementById("drag").dispatchEvent(
       new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 0, detail: 1 })),
   };
-  await whenUnhandled("Command plugin:opener|open_url not allowed by ACL");
   await whenUnhandled("Command plugin:window|start_dragging not allowed by ACL");
   await report({ notPrevented, unhandled, href: location.href });
   notPrevented.plain = click("plain");
@@ -288,26 +286,28 @@ class PageApiTest(ShellTestCase):
         self.assertEqual(results["wire"], {"Logical": {"x": 1, "y": 2}})
         self.assertEqual(results["frozen"], [])
 
-    def test_new_window_clicks_open_nothing_and_plain_clicks_reach_the_policy(self):
+    def test_new_window_clicks_and_plain_clicks_reach_the_policy(self):
         self.serve(CLICKS_PAGE)
         self.start_shell()
         first = self.server.next_report()
-        self.assertEqual(first["notPrevented"], {"blank": False, "ctrl": False, "shiftAlt": True,
+        self.assertEqual(first["notPrevented"], {"blank": True, "ctrl": True, "shiftAlt": True,
                                                   "metaBlank": True, "middleBlank": True, "drag": False})
         self.assertEqual(first["href"], self.app_url())
 
-        # The page clicks the plain link right after its first report, so the
-        # opener may already have run; the new-window clicks, made before it,
-        # must have added nothing.
-        opened = wait_for(self.opener.opened, what="the plain link handed to the opener")
-        self.assertEqual(opened, ["xdg-open https://example.org/plain"])
+        # The Ctrl-click and the plain one each go to the desktop once. The
+        # script's click on the "_blank" link is no user's: the engine's own
+        # pop-up blocking stops it, as it stops window.open without a
+        # gesture. The clicks the page held back open nothing. Launchers are
+        # detached, so their lines come in any order.
+        expected = sorted("xdg-open https://example.org/" + name for name in ("ctrl", "plain"))
+        wait_for(lambda: len(self.opener.opened()) >= 2, what="two links handed to the opener")
         # A report sent after the opener ran still comes from the web app.
         while not self.server.reports.empty():
             self.server.reports.get_nowait()
         later = self.server.next_report()
         self.assertEqual(later["href"], self.app_url())
         self.assertTrue(later["notPrevented"]["plain"])
-        self.assertEqual(self.opener.opened(), ["xdg-open https://example.org/plain"])
+        self.assertEqual(sorted(self.opener.opened()), expected)
 
 
 if __name__ == "__main__":

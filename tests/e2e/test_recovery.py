@@ -64,6 +64,22 @@ class RecoveryTest(ShellTestCase):
         self.assertEqual(self.server.next_report(), {"loaded": True})
         self.assertEqual(config_checks(self.server), 2)
 
+    def test_app_address_redirecting_elsewhere_shows_the_retry_state(self):
+        other = WebServer()
+        self.addCleanup(other.stop)
+        # The web app's address moved to an origin the window may not show
+        # (an http to https move, a "www." host): it goes to the desktop.
+        self.server.config("{}")
+        self.server.routes["/app/"] = (302, "text/plain", "", {"Location": other.origin + "/app/"})
+        window = self.start_shell()
+        wait_for(lambda: retry_state(self.x, window), timeout=10, what="the retry state")
+        self.assertEqual(self.opener.opened(), ["xdg-open " + other.origin + "/app/"])
+
+        self.app_page("<script>report({ loaded: true });</script>")
+        self.x.press_key("Return")
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        self.assertEqual(config_checks(self.server), 2)
+
     def test_killed_web_process_shows_the_crash_text_and_retry_reconnects(self):
         self.app_page("<script>report({ loaded: true });</script>")
         window = self.start_shell()

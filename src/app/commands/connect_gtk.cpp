@@ -1,4 +1,5 @@
 #include "app/commands/commands.h"
+#include "app/navigation_gtk.h"
 #include "config/builtin_capabilities.h"
 #include "config/window_settings.h"
 #include "connect/allowed.h"
@@ -24,7 +25,7 @@ std::expected<void, std::string> navigate_main(Application& application, const u
         return std::unexpected(std::string(connect::no_window_text));
     const bool posted = support::run_on_main([&application, href = std::string(address.href())] {
         if (auto window = application.windows().find(config::MainWindowSettings::label))
-            webkit_web_view_load_uri(window->webview, href.c_str());
+            load_connect_address(window->webview, href);
     });
     if (!posted)
         return std::unexpected(std::string("failed to send message to the webview"));

@@ -26,7 +26,6 @@ extern const std::string_view page_api_mocks;
 extern const std::string_view notification_api;
 extern const std::string_view opener_api;
 extern const std::string_view notification_shim;
-extern const std::string_view link_click;
 extern const std::string_view path_separators;
 extern const std::string_view event_internals;
 extern const std::string_view drag_region;

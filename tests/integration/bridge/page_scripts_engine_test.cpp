@@ -32,7 +32,7 @@ std::optional<json> run_harness(const std::filesystem::path& node,
     const auto scripts = PageScripts::create(key, {});
     if (!plugins || !scripts)
         return std::nullopt;
-    const std::string plugin_scripts[] = { plugins->notification_shim, plugins->link_click, plugins->path_separators,
+    const std::string plugin_scripts[] = { plugins->notification_shim, plugins->path_separators,
                                            plugins->event_internals, plugins->drag_region };
     const auto list = scripts->injection_scripts("main", hostile_label, plugin_scripts);
     std::ifstream harness_file(std::string(ZELVANI_BRIDGE_TEST_DIR) + "/" + std::string(harness_name));
@@ -125,7 +125,7 @@ TEST(PageScripts, BehaveInAJavaScriptEngine)
     EXPECT_EQ(report["second"], json({ { "error", "Command print_page not allowed by ACL" } }));
 
     EXPECT_EQ(report["pluginsPath"], json({ { "sep", "/" }, { "delimiter", ":" } }));
-    EXPECT_EQ(report["listenerCounts"], json({ { "window click", 1 }, { "document mousedown", 1 } }));
+    EXPECT_EQ(report["listenerCounts"], json({ { "document mousedown", 1 } }));
 }
 
 // The plugin scripts' decisions, with made-up events run through the real
@@ -136,44 +136,6 @@ TEST(PluginPageScripts, DecideInAJavaScriptEngine)
     ASSERT_TRUE(node.has_value()) << testing::node_missing;
     const auto report = run_harness(*node);
     ASSERT_TRUE(report.has_value());
-
-    struct Link {
-        std::string_view name;
-        std::optional<std::string_view> opened;
-    };
-    const Link links[] = {
-        { "blank", "https://example.org/a?b=1" },
-        { "plain", std::nullopt },
-        { "ctrl", "https://example.org/a" },
-        { "shift", "https://example.org/a" },
-        { "meta", std::nullopt },
-        { "alt", std::nullopt },
-        { "middle", std::nullopt },
-        { "alreadyPrevented", std::nullopt },
-        { "mailto", "mailto:ref@example.org" },
-        { "tel", "tel:+31201234567" },
-        { "ftp", std::nullopt },
-        { "javascript", std::nullopt },
-        { "noHref", std::nullopt },
-        { "insideLink", "https://example.org/a?b=1" },
-        { "noLink", std::nullopt },
-        { "firstLinkDecides", std::nullopt },
-        { "lowerCaseName", "https://example.org/svg" },
-    };
-    for (const auto& link : links) {
-        SCOPED_TRACE(link.name);
-        const json& outcome = (*report)["links"][std::string(link.name)];
-        EXPECT_EQ(outcome["prevented"], link.opened.has_value());
-        if (link.opened) {
-            EXPECT_EQ(outcome["call"], "plugin:opener|open_url");
-            EXPECT_EQ(outcome["args"], json({ { "url", *link.opened } }));
-        } else {
-            EXPECT_TRUE(outcome["call"].is_null());
-        }
-    }
-    // The script leaves the refusal to the page's console.
-    const json& unhandled = (*report)["unhandled"];
-    EXPECT_NE(std::ranges::find(unhandled, json("Command plugin:opener|open_url not allowed by ACL")), unhandled.end());
 
     struct Drag {
         std::string_view name;

@@ -142,34 +142,6 @@ async function checkPluginScripts() {
   report.pluginsPath = bridge.plugins.path;
   report.listenerCounts = Object.fromEntries(Object.entries(listeners).map(([k, v]) => [k, v.length]));
 
-  // Link clicks: rows of [name, event init, composed path].
-  const a = (href, target = "") => ({ nodeName: "A", href, target });
-  const span = { nodeName: "SPAN" };
-  const blank = a("https://example.org/a?b=1", "_blank");
-  const plain = a("https://example.org/a");
-  report.links = {};
-  for (const [name, init, path] of [
-    ["blank", {}, [blank]],
-    ["plain", {}, [plain]],
-    ["ctrl", { ctrlKey: true }, [plain]],
-    ["shift", { shiftKey: true }, [plain]],
-    ["meta", { metaKey: true }, [blank]],
-    ["alt", { altKey: true }, [blank]],
-    ["middle", { button: 1 }, [blank]],
-    ["alreadyPrevented", { defaultPrevented: true }, [blank]],
-    ["mailto", {}, [a("mailto:ref@example.org", "_blank")]],
-    ["tel", {}, [a("tel:+31201234567", "_blank")]],
-    ["ftp", {}, [a("ftp://example.org/f", "_blank")]],
-    ["javascript", {}, [a("javascript:void(0)", "_blank")]],
-    ["noHref", {}, [a("", "_blank")]],
-    ["insideLink", {}, [span, blank, { nodeName: "BODY" }]],
-    ["noLink", { ctrlKey: true }, [span, { nodeName: "BODY" }]],
-    ["firstLinkDecides", {}, [plain, blank]],
-    ["lowerCaseName", {}, [{ nodeName: "a", href: "https://example.org/svg", target: "_blank" }]],
-  ]) {
-    report.links[name] = fire(listeners["window click"][0], init, path);
-  }
-
   // Drag regions: rows of [name, event init, composed path from the target up].
   const attr = "data-zelvani-drag-region";
   const el = (tag, attributes) => new HTMLElement(tag, attributes);

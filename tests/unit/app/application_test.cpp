@@ -80,9 +80,9 @@ TEST(Application, NoPageCommandLaunchesTheDesktopHandler)
     }
 }
 
-// The opener plugin stays registered for its page script: its link-click
-// handler asks for `open_url`, and pages see that call refused by the ACL.
-TEST(Application, OpenerPluginStillBringsItsPageScript)
+// The opener plugin stays registered, with no script: its `open_url` is
+// refused by the ACL like any command no capability grants.
+TEST(Application, OpenerPluginStaysRegistered)
 {
     const config::AppConfig config = config::build_app_config();
     const auto app = application(config);

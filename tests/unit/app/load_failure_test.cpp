@@ -1,4 +1,5 @@
 #include "app/load_failure.h"
+#include "app/redirect_memo.h"
 
 #include "app_test_urls.h"
 
@@ -38,6 +39,12 @@ TEST(LoadFailure, OnlyNetworkFailuresOfTheServersPagesLeadToTheRetryState)
         { "mailto:team@example.org", K::Unloadable, A::OpenExternally },
         { "tel:+31201234567", K::Unloadable, A::OpenExternally },
         { "https://elsewhere.example/page", K::Network, A::OpenExternally },
+        // Stopped by the navigation filter before anything was sent: the
+        // address itself, or for an allowed one the redirect it was led to.
+        { "https://elsewhere.example/page", K::Blocked, A::OpenExternally },
+        { "https://app.example/go", K::Blocked, A::OpenRedirectTarget },
+        { "https://zelvani.localhost/go", K::Blocked, A::OpenRedirectTarget },
+        { "ftp://elsewhere.example/", K::Blocked, A::StayPut },
         // Refused addresses stay refused.
         { "file:///etc/passwd", K::Unloadable, A::KeepPage },
         { "steam://run/1", K::Network, A::KeepPage },
@@ -57,4 +64,18 @@ TEST(LoadFailure, RetryPageAddressCarriesTheReason)
 {
     EXPECT_EQ(retry_page_url(RetryReason::Unreachable), "zelvani://localhost/?retry=unreachable");
     EXPECT_EQ(retry_page_url(RetryReason::Crashed), "zelvani://localhost/?retry=crashed");
+}
+
+TEST(RedirectMemo, TheLastFreshTargetOnce)
+{
+    using zelvani::app::testing::parsed;
+    const auto start = RedirectMemo::Clock::time_point {} + std::chrono::hours(100);
+    RedirectMemo memo;
+    EXPECT_FALSE(memo.take(start));
+    memo.note(parsed("https://elsewhere.example/a"), start);
+    memo.note(parsed("https://elsewhere.example/b"), start);
+    EXPECT_EQ(memo.take(start + std::chrono::seconds(1)), parsed("https://elsewhere.example/b"));
+    EXPECT_FALSE(memo.take(start + std::chrono::seconds(1)));
+    memo.note(parsed("https://elsewhere.example/c"), start);
+    EXPECT_FALSE(memo.take(start + std::chrono::seconds(11)));
 }

@@ -71,8 +71,8 @@ TEST(PluginPageScripts, RenderWithTheirValues)
 {
     const auto scripts = PluginPageScripts::render();
     ASSERT_TRUE(scripts.has_value()) << scripts.error();
-    for (const std::string* script : { &scripts->notification_shim, &scripts->link_click, &scripts->path_separators,
-                                       &scripts->event_internals, &scripts->drag_region }) {
+    for (const std::string* script :
+         { &scripts->notification_shim, &scripts->path_separators, &scripts->event_internals, &scripts->drag_region }) {
         EXPECT_EQ(script->find("__ZELVANI_TEMPLATE_"), std::string::npos) << *script;
         // Wrapped into a one-line function, a trailing line comment would
         // swallow the closing brace.

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/launch_rate_limit.h"
+#include "app/new_window.h"
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace zelvani::app {
+
+// Whether the user's own action (a click, a key) started a navigation, as
+// the engine's user-gesture flag says.
+enum class Gesture {
+    User,
+    None,
+};
+
+// How often one window may hand addresses to the desktop's default handler.
+// Each navigation the user started launches once, however fast the user
+// clicks: the limit must never eat a click. Navigations nobody asked for
+// (timers, loops, redirects, forms submitted by script) share a small
+// budget that a reload does not refill, because the budget lives as long as
+// the window: a page that navigates away in a loop opens the browser a few
+// times at most. Time comes in as an argument.
+class LaunchBudget {
+public:
+    using Clock = LaunchRateLimit::Clock;
+
+    // Three at once, then one every two minutes: a page looping for a
+    // minute gets three launches, however its minute lines up with the
+    // refill, and no more than one every two minutes after that.
+    static constexpr int unasked_burst = 3;
+    static constexpr Clock::duration unasked_interval = std::chrono::minutes(2);
+
+    bool try_launch(Gesture gesture, Clock::time_point now)
+    {
+        return gesture == Gesture::User || m_unasked.try_launch(now);
+    }
+
+private:
+    LaunchRateLimit m_unasked { unasked_burst, unasked_interval };
+};
+
+// How a navigation to be handed over was started, as far as the launch
+// cares: by the user or not, and whether it sends a body (a form's POST),
+// which the desktop handler cannot be given.
+struct NavigationStart {
+    Gesture gesture = Gesture::None;
+    RequestMethod method = RequestMethod::Get;
+};
+
+// The engine tells how a navigation started when it is about to start, but
+// some are handed over only later (when the engine has stopped them or has
+// their response), when it no longer says. This remembers the last few
+// starts to such addresses that were the user's or sent a body, until then.
+// A navigation is taken for such a start only if one to that very address
+// came within the last ten seconds, and each start counts once; any other
+// (a redirect's target, a script's navigation) is an unasked GET.
+class NavigationStarts {
+public:
+    using Clock = LaunchRateLimit::Clock;
+    static constexpr Clock::duration validity = std::chrono::seconds(10);
+
+    void note(std::string_view href, NavigationStart start, Clock::time_point now)
+    {
+        if (start.gesture != Gesture::User && start.method == RequestMethod::Get)
+            return;
+        Entry& entry = m_entries[m_next];
+        m_next = (m_next + 1) % m_entries.size();
+        entry = Entry { std::string(href), now, start, true };
+    }
+
+    NavigationStart take(std::string_view href, Clock::time_point now)
+    {
+        for (Entry& entry : m_entries) {
+            if (entry.used && entry.href == href && now - entry.at <= validity) {
+                entry.used = false;
+                return entry.start;
+            }
+        }
+        return {};
+    }
+
+private:
+    struct Entry {
+        std::string href;
+        Clock::time_point at {};
+        NavigationStart start {};
+        bool used = false;
+    };
+    std::array<Entry, 8> m_entries {};
+    std::size_t m_next = 0;
+};
+
+} // namespace zelvani::app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/application.h"
+#include "app/navigation_gtk.h"
+#include "app/rendering_mode.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace zelvani::app {
+
+// The pop-up windows the web app opens (a sign-in, a print preview, a page
+// of its own), each with one web view related to its opener's: the same web
+// process and website data, so `window.opener` and `postMessage` work both
+// ways and a sign-in's cookies are the app's. A pop-up is registered under a
+// label of its own, which no grant names, and has the same navigation
+// policy as window `main`. At most `max_open_popups` are open at once.
+//
+// Shared by the handlers that open pop-ups and window `main`'s, which
+// closes them all when it goes. Holds no reference to the windows: the
+// toolkit owns each one until it is destroyed, which removes it here.
+// Main thread only.
+class PopupWindows : public std::enable_shared_from_this<PopupWindows> {
+public:
+    PopupWindows(Application& application, RenderingMode rendering) : m_application(application), m_rendering(rendering)
+    {
+    }
+
+    // A pop-up for `action` of `opener`, or null when the limit is reached
+    // (the opener's console says so). Returns the new web view. Loaded by
+    // the engine, it shows once the engine says it is ready; loaded by the
+    // shell, it loads the action's request and shows at once.
+    WebKitWebView* open(WebKitWebView* opener, WebKitNavigationAction* action, PopupLoad load);
+
+    // Closes every pop-up.
+    void close_all();
+
+    // Whether any pop-up is open: while one is, a script message on the
+    // content manager it shares with its opener may be the pop-up's.
+    bool has_open() const { return !m_open.empty(); }
+
+    // Called as the pop-up labelled `label` is destroyed.
+    void forget(const std::string& label);
+
+private:
+    Application& m_application;
+    RenderingMode m_rendering;
+    unsigned m_serial = 0;
+    std::unordered_map<std::string, GtkWindow*> m_open;
+};
+
+} // namespace zelvani::app
