@@ -82,9 +82,12 @@ window.close();
 </script>"""
 
 
-@unittest.skipUnless(INSTALLED, "the test command installs oidc-provider into tests/e2e/oidc (npm install)")
 class SignInTest(ShellTestCase):
     def setUp(self):
+        # A missing provider fails the test rather than skipping it: the test
+        # command installs it, and a skip would pass the sign-in untested.
+        if not INSTALLED:
+            self.fail("oidc-provider is not installed: run npm ci --prefix tests/e2e/oidc (the test command does)")
         super().setUp()
         self.directory = tempfile.mkdtemp(prefix="zelvani-oidc-")
         self.addCleanup(shutil.rmtree, self.directory, True)
