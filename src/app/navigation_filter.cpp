@@ -2,21 +2,18 @@
 
 #include "app/navigation_policy.h"
 
+#include <nlohmann/json.hpp>
+
 namespace zelvani::app {
 
 namespace {
 
-// JSON string contents; the patterns hold ASCII only (origins are
-// ASCII-serialised), but a backslash and a quote must be escaped.
+// A JSON string of `text`, escaped by the JSON library: the patterns hold
+// ASCII only (origins are ASCII-serialised), but whatever they hold, they
+// stay one string of the rule list.
 std::string json_string(std::string_view text)
 {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
+    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string allow_rule(const std::string& pattern)
