@@ -2,31 +2,37 @@
 
 #include "app/launch_rate_limit.h"
 #include "app/new_window.h"
+#include "support/real_presses.h"
 
 #include <array>
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace zelvani::app {
 
 // Whether the user's own action (a click, a key) started a navigation, as
-// the engine's user-gesture flag says.
+// the engine's user-gesture flag says. The flag alone proves little: the
+// engine passes it on to the timers a click's handler sets.
 enum class Gesture {
     User,
     None,
 };
 
 // How often one window may hand addresses to the desktop's default handler.
-// Each navigation the user started launches once, however fast the user
-// clicks: the limit must never eat a click. Navigations nobody asked for
-// (timers, loops, redirects, forms submitted by script) share a small
-// budget that a reload does not refill, because the budget lives as long as
-// the window: a page that navigates away in a loop opens the browser a few
-// times at most. Time comes in as an argument.
+// A navigation with the user's gesture launches at once when it uses up a
+// real press of that window (real_presses.h), however fast the user clicks:
+// the limit must never eat a click. Everything else (timers, loops,
+// redirects, forms submitted by script, and the second and later
+// navigations one press's handler starts) shares a small budget that a
+// reload does not refill, because the budget lives as long as the window:
+// a page that navigates away in a loop, or sets a timer for each launch,
+// opens the browser a few times at most. Time comes in as an argument.
 class LaunchBudget {
 public:
     using Clock = LaunchRateLimit::Clock;
+    static_assert(std::is_same_v<Clock, support::RealPresses::Clock>);
 
     // Three at once, then one every two minutes: a page looping for a
     // minute gets three launches, however its minute lines up with the
@@ -34,9 +40,10 @@ public:
     static constexpr int unasked_burst = 3;
     static constexpr Clock::duration unasked_interval = std::chrono::minutes(2);
 
-    bool try_launch(Gesture gesture, Clock::time_point now)
+    // For a navigation with `gesture` that began at `started`.
+    bool try_launch(Gesture gesture, Clock::time_point started, support::RealPresses& presses, Clock::time_point now)
     {
-        return gesture == Gesture::User || m_unasked.try_launch(now);
+        return (gesture == Gesture::User && presses.take(started, now)) || m_unasked.try_launch(now);
     }
 
 private:
@@ -49,6 +56,7 @@ private:
 struct NavigationStart {
     Gesture gesture = Gesture::None;
     RequestMethod method = RequestMethod::Get;
+    LaunchRateLimit::Clock::time_point at {};
 };
 
 // The engine tells how a navigation started when it is about to start, but
@@ -69,6 +77,7 @@ public:
             return;
         Entry& entry = m_entries[m_next];
         m_next = (m_next + 1) % m_entries.size();
+        start.at = now;
         entry = Entry { std::string(href), now, start, true };
     }
 

@@ -1,7 +1,12 @@
 #include "app/main_frame_clicks_gtk.h"
 
+#include "support/gobject_ptr_glib.h"
+#include "support/real_presses_gtk.h"
 #include "support/run_on_main_glib.h"
-#include "support/signal_glib.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace zelvani::app {
 
@@ -48,15 +53,78 @@ addEventListener("click", event => {
 });
 )js";
 
+// The one watcher of a content manager. Window `main` shares its manager
+// with its pop-ups (related views), so the script runs in the pages of each
+// of them, and a report does not say which page it came from. The click
+// was the user's, and the toolkit saw its press in the view it was made
+// in: that view, the one pressed last, gets the report.
+struct ClickWatch {
+    struct Watched {
+        std::unique_ptr<support::GWeakPtr<WebKitWebView>> view;
+        std::shared_ptr<MainFrameClicks> clicks;
+    };
+    std::vector<Watched> watched;
+};
+
+constexpr const char* watch_key = "zelvani-main-frame-clicks";
+
+void forget_closed_views(ClickWatch& watch)
+{
+    std::erase_if(watch.watched, [](ClickWatch::Watched& one) { return !one.view->lock(); });
+}
+
+MainFrameClicks* clicks_of_last_pressed(ClickWatch& watch)
+{
+    forget_closed_views(watch);
+    MainFrameClicks* chosen = nullptr;
+    std::optional<support::RealPresses::Clock::time_point> latest;
+    for (auto& one : watch.watched) {
+        const auto view = one.view->lock();
+        const auto pressed = support::real_presses_of(GTK_WIDGET(view.get())).last();
+        if (pressed && (!latest || *pressed > *latest)) {
+            latest = pressed;
+            chosen = one.clicks.get();
+        }
+    }
+    return chosen;
+}
+
 void on_click_reported(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
 {
     support::assert_main_thread();
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value))
         return;
+    MainFrameClicks* clicks = clicks_of_last_pressed(*static_cast<ClickWatch*>(data));
+    if (!clicks)
+        return;
     g_autofree char* text = jsc_value_to_string(value);
     if (const auto link = url::Url::parse(text ? text : ""))
-        static_cast<MainFrameClicks*>(data)->note(*link, MainFrameClicks::Clock::now());
+        clicks->note(*link, MainFrameClicks::Clock::now());
+}
+
+// The watcher of `manager`, made with its script and handler the first time.
+ClickWatch& watch_of(WebKitUserContentManager* manager)
+{
+    if (auto* watch = static_cast<ClickWatch*>(g_object_get_data(G_OBJECT(manager), watch_key)))
+        return *watch;
+    auto* watch = new ClickWatch();
+    // Freed when the manager is finalized, after its handlers are gone.
+    g_object_set_data_full(G_OBJECT(manager), watch_key, watch,
+                           [](gpointer data) { delete static_cast<ClickWatch*>(data); });
+    // The report is posted while the click is dispatched, before the engine
+    // starts the navigation, and both reach us in order over the one
+    // connection to the web process: the click is known when its
+    // navigation is judged.
+    const std::string signal = std::string("script-message-received::") + handler;
+    g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_click_reported), watch);
+    webkit_user_content_manager_register_script_message_handler_in_world(manager, handler, world);
+    WebKitUserScript* script = webkit_user_script_new_for_world(watcher, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                                                nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+    return *watch;
 }
 
 } // namespace
@@ -64,22 +132,11 @@ void on_click_reported(WebKitUserContentManager*, WebKitJavascriptResult* result
 void watch_main_frame_clicks(WebKitWebView* webview, std::shared_ptr<MainFrameClicks> clicks)
 {
     support::assert_main_thread();
-    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(webview);
-    // The report is posted while the click is dispatched, before the engine
-    // starts the navigation, and both reach us in order over the one
-    // connection to the web process: the click is known when its
-    // navigation is judged. The handler is on the content manager, which
-    // need not go with the view, so it keeps a share of what it reports into
-    // and ends with the view: a report means nothing once the view is gone.
-    const std::string signal = std::string("script-message-received::") + handler;
-    support::connect_sharing(manager, signal.c_str(), G_CALLBACK(on_click_reported), std::move(clicks),
-                             G_OBJECT(webview));
-    webkit_user_content_manager_register_script_message_handler_in_world(manager, handler, world);
-    WebKitUserScript* script = webkit_user_script_new_for_world(watcher, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                                                nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+    // The view's presses are watched from now on, before its first page.
+    support::real_presses_of(GTK_WIDGET(webview));
+    ClickWatch& watch = watch_of(webkit_web_view_get_user_content_manager(webview));
+    forget_closed_views(watch);
+    watch.watched.push_back({ std::make_unique<support::GWeakPtr<WebKitWebView>>(webview), std::move(clicks) });
 }
 
 } // namespace zelvani::app

@@ -13,6 +13,7 @@
 #include "opener/spawn_detached_glib.h"
 #include "opener/system_opener.h"
 #include "support/gobject_ptr_glib.h"
+#include "support/real_presses_gtk.h"
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
 
@@ -48,10 +49,20 @@ void note_main_frame_end(NavigationHook& hook, WebKitWebView* webview, Navigatio
         show_retry_page(webview, RetryReason::Unreachable);
 }
 
-void open_externally(NavigationHook& hook, const url::Url& target, Gesture gesture)
+// A launch is the user's only when it uses up a press the toolkit saw in
+// this very view: a pop-up's clicks are its own, not `main`'s.
+void open_externally(NavigationHook& hook, WebKitWebView* webview, const url::Url& target, Gesture gesture,
+                     LaunchBudget::Clock::time_point started)
 {
-    if (hook.launches.try_launch(gesture, LaunchBudget::Clock::now()))
+    if (hook.launches.try_launch(gesture, started, support::real_presses_of(GTK_WIDGET(webview)),
+                                 LaunchBudget::Clock::now()))
         opener::open_with_default_handler(target.href(), opener::spawn_detached);
+}
+
+// For a navigation handed over as it is about to start.
+void open_externally_now(NavigationHook& hook, WebKitWebView* webview, const url::Url& target, Gesture gesture)
+{
+    open_externally(hook, webview, target, gesture, LaunchBudget::Clock::now());
 }
 
 Gesture gesture_of(WebKitNavigationAction* action)
@@ -63,12 +74,12 @@ Gesture gesture_of(WebKitNavigationAction* action)
 // says how it started. A form posted there opens nothing: its fields cannot
 // follow, and the address alone is not what the user sent. Returns how the
 // navigation ended.
-NavigationEnd open_externally_later(NavigationHook& hook, const url::Url& target)
+NavigationEnd open_externally_later(NavigationHook& hook, WebKitWebView* webview, const url::Url& target)
 {
     const NavigationStart start = hook.gestures.take(target.href(), NavigationStarts::Clock::now());
     if (start.method != RequestMethod::Get)
         return NavigationEnd::Refused;
-    open_externally(hook, target, start.gesture);
+    open_externally(hook, webview, target, start.gesture, start.at);
     return NavigationEnd::HandedOver;
 }
 
@@ -100,10 +111,15 @@ WebKitWebView* open_new_window(NavigationHook& hook, WebKitWebView* opener, WebK
         return nullptr;
     switch (decide_new_window(*target, method_of(request), allowed_origins(hook))) {
     case NewWindowAction::OpenExternally:
-        open_externally(hook, *target, gesture_of(action));
+        open_externally_now(hook, opener, *target, gesture_of(action));
         return nullptr;
-    case NewWindowAction::OpenPopup:
+    case NewWindowAction::OpenPopup: {
+        // The press that asked for it is spent: it cannot also vouch for a
+        // launch the page starts next.
+        const auto now = support::RealPresses::Clock::now();
+        support::real_presses_of(GTK_WIDGET(opener)).take(now, now);
         return hook.open_popup ? hook.open_popup(opener, action, load) : nullptr;
+    }
     case NewWindowAction::OpenNothing:
         return nullptr;
     }
@@ -142,7 +158,7 @@ gboolean decide_navigation_action(NavigationHook& hook, WebKitWebView* webview,
         // page what starting a main-frame navigation does to it (the engine
         // stops the page's pending requests) and the foreign site a request.
         if (hook.clicks.take(*target, MainFrameClicks::Clock::now())) {
-            open_externally(hook, *target, Gesture::User);
+            open_externally_now(hook, webview, *target, Gesture::User);
             webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
             return TRUE;
         }
@@ -208,7 +224,7 @@ gboolean decide_response(NavigationHook& hook, WebKitWebView* webview, WebKitRes
         return FALSE;
     case NavigationAction::OpenExternally:
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-        note_main_frame_end(hook, webview, open_externally_later(hook, *target));
+        note_main_frame_end(hook, webview, open_externally_later(hook, webview, *target));
         return TRUE;
     case NavigationAction::Refuse:
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
@@ -289,11 +305,11 @@ gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar* failing_
         show_retry_page(webview, RetryReason::Unreachable);
         return TRUE;
     case LoadFailureAction::OpenExternally:
-        note_main_frame_end(hook, webview, open_externally_later(hook, *failing));
+        note_main_frame_end(hook, webview, open_externally_later(hook, webview, *failing));
         return TRUE; // no error page: the window stays on its page
     case LoadFailureAction::OpenRedirectTarget:
         if (auto target = hook.redirects.take(RedirectMemo::Clock::now()))
-            note_main_frame_end(hook, webview, open_externally_later(hook, *target));
+            note_main_frame_end(hook, webview, open_externally_later(hook, webview, *target));
         else
             note_main_frame_end(hook, webview, NavigationEnd::Refused);
         return TRUE;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <optional>
+
+namespace zelvani::support {
+
+// The presses of a mouse button or a key that the toolkit reported in one
+// window. A page can make the engine believe almost anything about its
+// user: a click's gesture flag outlives the click in the timers it sets, and
+// each of them navigates "with a gesture". It cannot make the toolkit report
+// a press. So an action counts as the user's only when it uses up one of
+// these, and each press vouches for one action at most. Time comes in as an
+// argument.
+class RealPresses {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Long enough for the slowest road from a press to what it asked for (a
+    // server that answers the clicked address late); short enough that a
+    // press the page did nothing with is soon of no use to it.
+    static constexpr Clock::duration validity = std::chrono::seconds(10);
+
+    void note(Clock::time_point now)
+    {
+        m_presses[m_next] = Press { now, true };
+        m_next = (m_next + 1) % m_presses.size();
+        m_last = now;
+    }
+
+    // Uses up the oldest press made by `started`, the moment the action it
+    // is to vouch for began (a press cannot have asked for what was under
+    // way before it), and still valid at `now`; false when there is none.
+    bool take(Clock::time_point started, Clock::time_point now)
+    {
+        Press* oldest = nullptr;
+        for (Press& press : m_presses) {
+            if (press.unused && press.at <= started && now - press.at <= validity && (!oldest || press.at < oldest->at))
+                oldest = &press;
+        }
+        if (!oldest)
+            return false;
+        oldest->unused = false;
+        return true;
+    }
+
+    // When the last press came, used or not.
+    std::optional<Clock::time_point> last() const { return m_last; }
+
+private:
+    struct Press {
+        Clock::time_point at {};
+        bool unused = false;
+    };
+    // A user presses no more than this many times in the validity before
+    // the presses are used; older ones are forgotten.
+    std::array<Press, 8> m_presses {};
+    std::size_t m_next = 0;
+    std::optional<Clock::time_point> m_last;
+};
+
+} // namespace zelvani::support

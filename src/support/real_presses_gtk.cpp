@@ -1,0 +1,46 @@
+#include "support/real_presses_gtk.h"
+
+#include "support/run_on_main_glib.h"
+
+namespace zelvani::support {
+
+namespace {
+
+constexpr const char* presses_key = "zelvani-real-presses";
+
+// A double click arrives as two presses and a third event that repeats the
+// second; only the presses count. Handlers connected here run before the
+// view's own, which hands the event to the page.
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    if (event->type == GDK_BUTTON_PRESS)
+        static_cast<RealPresses*>(data)->note(RealPresses::Clock::now());
+    return FALSE;
+}
+
+// Ctrl or Shift alone asks for nothing.
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    if (!event->is_modifier)
+        static_cast<RealPresses*>(data)->note(RealPresses::Clock::now());
+    return FALSE;
+}
+
+} // namespace
+
+RealPresses& real_presses_of(GtkWidget* widget)
+{
+    assert_main_thread();
+    if (auto* presses = static_cast<RealPresses*>(g_object_get_data(G_OBJECT(widget), presses_key)))
+        return *presses;
+    auto* presses = new RealPresses();
+    // Freed when the widget is finalized, after its handlers are gone.
+    g_object_set_data_full(G_OBJECT(widget), presses_key, presses,
+                           [](gpointer data) { delete static_cast<RealPresses*>(data); });
+    gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
+    g_signal_connect(widget, "button-press-event", G_CALLBACK(on_button_press), presses);
+    g_signal_connect(widget, "key-press-event", G_CALLBACK(on_key_press), presses);
+    return *presses;
+}
+
+} // namespace zelvani::support
