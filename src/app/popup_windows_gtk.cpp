@@ -1,13 +1,16 @@
 #include "app/popup_windows_gtk.h"
 
+#include "app/popup_document.h"
 #include "app/popup_rules.h"
 #include "app/print_gtk.h"
 #include "app/rendering_mode_gtk.h"
+#include "connect/allowed.h"
 #include "download/downloads_gtk.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,12 +19,25 @@ namespace zelvani::app {
 namespace {
 
 // What one pop-up's handlers share.
-struct Popup {
+struct Popup : std::enable_shared_from_this<Popup> {
     std::weak_ptr<PopupWindows> windows;
     std::string label;
     GtkWindow* window = nullptr;
+    const connect::Allowed* allowed = nullptr;
+    DecidingDocument deciding = DecidingDocument::FirstLoaded;
+    // The engine said the window may show (a pop-up the shell loads may at once).
+    bool ready = false;
     bool committed = false;
+    // The document now shown was found to be of an allowed origin.
+    bool verified = false;
+    bool shown = false;
+    bool destroyed = false;
+    GdkRectangle features {};
+    std::string origin; // of the last document found allowed
 };
+
+// A world of the shell's own, which no page script can reach (see below).
+constexpr const char* origin_world = "zelvani-popup-origin";
 
 void say_in_console(WebKitWebView* webview, const char* text)
 {
@@ -46,16 +62,18 @@ void close_later(GtkWindow* window)
         [](gpointer data) { delete static_cast<support::GWeakPtr<GtkWidget>*>(data); });
 }
 
-// Sized and placed by the page's window features (`features`, zero where
-// it asked for nothing), within the screen.
-void show_popup(const Popup& popup, const GdkRectangle& features)
+// Sized and placed by the page's window features (zero where it asked for
+// nothing), within the screen.
+void show_popup(Popup& popup)
 {
+    popup.shown = true;
     GdkRectangle work {};
     GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
     if (!monitor)
         monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
     if (monitor)
         gdk_monitor_get_workarea(monitor, &work);
+    const GdkRectangle& features = popup.features;
     const PopupPlacement placement = place_popup({ features.x, features.y, features.width, features.height },
                                                  { work.x, work.y, work.width, work.height });
     gtk_window_set_default_size(popup.window, placement.box.width, placement.box.height);
@@ -65,22 +83,81 @@ void show_popup(const Popup& popup, const GdkRectangle& features)
     gtk_window_present(popup.window);
 }
 
+void set_title(Popup& popup, WebKitWebView* webview)
+{
+    const char* title = webkit_web_view_get_title(webview);
+    gtk_window_set_title(popup.window, popup_title(title ? title : "", popup.origin).c_str());
+}
+
+void show_when_ready(Popup& popup)
+{
+    if (popup.ready && popup.verified && !popup.shown && !popup.destroyed)
+        show_popup(popup);
+}
+
+void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
+{
+    support::assert_main_thread();
+    const std::unique_ptr<std::shared_ptr<Popup>> owned(static_cast<std::shared_ptr<Popup>*>(data));
+    Popup& popup = **owned;
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    std::string origin;
+    if (value && jsc_value_is_string(value)) {
+        gchar* text = jsc_value_to_string(value);
+        origin = text ? text : "";
+        g_free(text);
+    }
+    if (value)
+        g_object_unref(value);
+    if (error)
+        g_error_free(error);
+    if (popup.destroyed)
+        return;
+    // Not knowing is not allowing: a view that could not answer closes too.
+    if (!popup.allowed || !popup_may_show(origin, *popup.allowed)) {
+        close_later(popup.window);
+        return;
+    }
+    popup.origin = std::move(origin);
+    popup.verified = true;
+    set_title(popup, WEBKIT_WEB_VIEW(source));
+    show_when_ready(popup);
+}
+
+// Asks the engine for the origin of the document the pop-up holds now. The
+// answer is sound because of where the question runs and what it reads:
+// in a script world of the shell's own, which page scripts cannot reach or
+// change (their redefinitions of `origin` or `window` live in the page's
+// world), the engine's own getter of the document's origin, which is the
+// security origin the engine enforces the same-origin rule with (a blank or
+// blob: document's is its maker's, an opaque one's is "null"). The engine
+// runs it in the document shown when it arrives; every document committed
+// after that is asked again.
+void check_document(Popup& popup, WebKitWebView* webview)
+{
+    popup.verified = false;
+    static constexpr char read_origin[] = "self.origin";
+    webkit_web_view_evaluate_javascript(webview, read_origin, -1, origin_world, nullptr, nullptr, on_origin_read,
+                                        new std::shared_ptr<Popup>(popup.shared_from_this()));
+}
+
 void on_ready_to_show(WebKitWebView* webview, gpointer data)
 {
     support::assert_main_thread();
-    GdkRectangle features {};
-    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(webview), &features);
-    show_popup(*static_cast<Popup*>(data), features);
+    auto& popup = *static_cast<Popup*>(data);
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(webview), &popup.features);
+    popup.ready = true;
+    if (popup.deciding == DecidingDocument::Initial && !popup.committed)
+        check_document(popup, webview);
+    else
+        show_when_ready(popup);
 }
 
-// Titled by its document, or by its address while the document has none.
-void on_title_or_uri(WebKitWebView* webview, GParamSpec*, gpointer data)
+void on_title(WebKitWebView* webview, GParamSpec*, gpointer data)
 {
     support::assert_main_thread();
-    auto& popup = *static_cast<Popup*>(data);
-    const char* title = webkit_web_view_get_title(webview);
-    const char* uri = webkit_web_view_get_uri(webview);
-    gtk_window_set_title(popup.window, title && *title ? title : (uri ? uri : ""));
+    set_title(*static_cast<Popup*>(data), webview);
 }
 
 void on_close(WebKitWebView*, gpointer data)
@@ -98,21 +175,55 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
     close_later(static_cast<Popup*>(data)->window);
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data)
 {
     support::assert_main_thread();
-    if (event == WEBKIT_LOAD_COMMITTED)
-        static_cast<Popup*>(data)->committed = true;
+    if (event != WEBKIT_LOAD_COMMITTED)
+        return;
+    auto& popup = *static_cast<Popup*>(data);
+    popup.committed = true;
+    check_document(popup, webview);
+}
+
+// A first navigation that another replaced (a script that set the window's
+// address again, a second click on a link aimed at the same window) ends as
+// cancelled while the next goes on. The engine reports the cancellation
+// before the next load starts, so the pop-up gives it a moment; one still
+// waiting for its first page after that has nothing coming.
+constexpr guint replaced_navigation_grace_ms = 1000;
+
+struct StillLoading {
+    support::GWeakPtr<WebKitWebView> view;
+    std::shared_ptr<Popup> popup;
+};
+
+void close_unless_loading(WebKitWebView* webview, Popup& popup)
+{
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, replaced_navigation_grace_ms,
+        [](gpointer data) -> gboolean {
+            auto& waiting = *static_cast<StillLoading*>(data);
+            auto view = waiting.view.lock();
+            if (view && !waiting.popup->committed && !webkit_web_view_is_loading(view.get()))
+                close_later(waiting.popup->window);
+            return G_SOURCE_REMOVE;
+        },
+        new StillLoading { support::GWeakPtr<WebKitWebView>(webview), popup.shared_from_this() },
+        [](gpointer data) { delete static_cast<StillLoading*>(data); });
 }
 
 // A pop-up whose first page never came (unreachable, handed to the desktop,
 // refused on its way) would show nothing at all: it closes instead. Once it
 // has shown a page, a failure is handled as in window `main`.
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data)
+gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar*, GError* error, gpointer data)
 {
     support::assert_main_thread();
     auto& popup = *static_cast<Popup*>(data);
-    if (!popup.committed)
+    if (popup.committed)
+        return FALSE;
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+        close_unless_loading(webview, popup);
+    else
         close_later(popup.window);
     return FALSE;
 }
@@ -121,6 +232,7 @@ void on_window_destroyed(GtkWidget*, gpointer data)
 {
     support::assert_main_thread();
     auto& popup = *static_cast<Popup*>(data);
+    popup.destroyed = true;
     if (auto windows = popup.windows.lock())
         windows->forget(popup.label);
 }
@@ -151,7 +263,16 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
 
     const std::string label = popup_label(++m_serial);
     std::weak_ptr<PopupWindows> weak = weak_from_this();
-    const auto popup = std::make_shared<Popup>(weak, label, GTK_WINDOW(window));
+    const auto popup = std::make_shared<Popup>();
+    popup->windows = weak;
+    popup->label = label;
+    popup->window = GTK_WINDOW(window);
+    popup->allowed = m_application.state().get<connect::Allowed>();
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const auto target = url::Url::parse(uri && *uri ? uri : "about:blank");
+    popup->deciding = target ? deciding_document(*target) : DecidingDocument::FirstLoaded;
+    // The window shows only once the document it holds is found to be the
+    // web app's (popup_document.h); until then it is not even mapped.
     // Before the navigation hook's handler, which may stop the signal.
     support::connect_sharing(webview, "load-failed", G_CALLBACK(on_load_failed), popup);
     attach_navigation_policy(
@@ -163,8 +284,7 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
         nullptr);
     attach_print_guard(webview);
     support::connect_sharing(webview, "ready-to-show", G_CALLBACK(on_ready_to_show), popup);
-    support::connect_sharing(webview, "notify::title", G_CALLBACK(on_title_or_uri), popup);
-    support::connect_sharing(webview, "notify::uri", G_CALLBACK(on_title_or_uri), popup);
+    support::connect_sharing(webview, "notify::title", G_CALLBACK(on_title), popup);
     support::connect_sharing(webview, "close", G_CALLBACK(on_close), popup);
     support::connect_sharing(webview, "web-process-terminated", G_CALLBACK(on_web_process_terminated), popup);
     support::connect_sharing(webview, "load-changed", G_CALLBACK(on_load_changed), popup);
@@ -173,8 +293,9 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     m_open.emplace(label, GTK_WINDOW(window));
     m_application.windows().add(label, WindowEntry { GTK_WINDOW(window), webview, label });
     if (load == PopupLoad::ByShell) {
+        // Nothing to wait for from the engine: it shows with its first page.
+        popup->ready = true;
         webkit_web_view_load_request(webview, webkit_navigation_action_get_request(action));
-        show_popup(*popup, GdkRectangle {});
     }
     return webview;
 }

@@ -18,7 +18,10 @@ namespace zelvani::app {
 // process and website data, so `window.opener` and `postMessage` work both
 // ways and a sign-in's cookies are the app's. A pop-up is registered under a
 // label of its own, which no grant names, and has the same navigation
-// policy as window `main`. At most `max_open_popups` are open at once.
+// policy as window `main`. It shows only documents of the allowed origins,
+// judged by the origin the engine gave the document (popup_document.h): one
+// that would show anything else closes, or never appears. Its title names
+// the host of that origin. At most `max_open_popups` are open at once.
 //
 // Shared by the handlers that open pop-ups and window `main`'s, which
 // closes them all when it goes. Holds no reference to the windows: the
@@ -33,7 +36,8 @@ public:
     // A pop-up for `action` of `opener`, or null when the limit is reached
     // (the opener's console says so). Returns the new web view. Loaded by
     // the engine, it shows once the engine says it is ready; loaded by the
-    // shell, it loads the action's request and shows at once.
+    // shell, it loads the action's request; either way only once its
+    // document is found to be of an allowed origin.
     WebKitWebView* open(WebKitWebView* opener, WebKitNavigationAction* action, PopupLoad load);
 
     // Closes every pop-up.

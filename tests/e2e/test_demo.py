@@ -15,6 +15,8 @@ from harness import Shell, XServer, base_environment, close_to, remove_tree, wai
 from services import SessionBus
 
 # The amber button at the 60 % opacity of a disabled one, over the white card.
+# A pop-up is titled with its page and the host it comes from.
+DEMO_POPUP = "Zelvani demo pop-up \u2014 127.0.0.1"
 DISABLED = tuple(round(0.6 * amber + 0.4 * 0xFF) for amber in AMBER)
 
 
@@ -119,12 +121,12 @@ class DemoRoadTest(unittest.TestCase):
             for key in ["Tab"] * 6 + ["Return"]:
                 self.x.press_key(key)
             try:
-                return wait_for(lambda: self.x.find_window("Zelvani demo pop-up"), timeout=5, what="the pop-up")
+                return wait_for(lambda: self.x.find_window(DEMO_POPUP), timeout=5, what="the pop-up")
             except TimeoutError:
                 return False
         wait_for(opened, what="the demo pop-up")
         # Its hello is answered, and it closes itself.
-        wait_for(lambda: not self.x.find_windows("Zelvani demo pop-up"), what="the pop-up to close")
+        wait_for(lambda: not self.x.find_windows(DEMO_POPUP), what="the pop-up to close")
         self.assertIsNotNone(self.x.find_window("Zelvani"))
         self.assertIsNone(shell.process.poll())
 

@@ -2,6 +2,7 @@
 that ask for one, window.open and forms. Other sites go to the desktop once,
 the web app's own pages open in pop-up windows of the shell."""
 
+import threading
 import unittest
 
 from harness import wait_for
@@ -13,6 +14,9 @@ from test_desktop import DesktopTestCase
 def box(left, top, width=200, height=100):
     return f"position: fixed; left: {left}px; top: {top}px; width: {width}px; height: {height}px"
 
+
+# The pop-ups' title: their page's, and the host their document comes from.
+POPUP = "Pop-up \u2014 127.0.0.1"
 
 # Places to click, in window coordinates, with the boxes below.
 FIRST, SECOND, THIRD, FOURTH = (100, 50), (100, 200), (100, 350), (100, 500)
@@ -134,14 +138,14 @@ class PopupTest(ShellTestCase):
         # The pop-up's pages get the page scripts, and no grant.
         self.assertEqual(self.server.next_report(), {
             "popupGot": {"from": "main"}, "notify": "Command notify not allowed by ACL", "label": "main"})
-        popup = self.x.wait_for_window("Pop-up")
+        popup = self.x.wait_for_window(POPUP)
         geometry = popup.get_geometry()
         self.assertEqual((geometry.width, geometry.height), (300, 200))
         icon = self.x.property(popup, "_NET_WM_ICON")
         self.assertIsNotNone(icon)
         self.server.steps.put({})
         self.assertEqual(self.server.next_report(), {"closed": True})
-        wait_for(lambda: not self.x.find_windows("Pop-up"), what="the pop-up to close")
+        wait_for(lambda: not self.x.find_windows(POPUP), what="the pop-up to close")
         self.assertIsNotNone(self.x.find_window("Zelvani"))
         self.assertIsNone(self.shell.process.poll())
         self.assertEqual(self.opener.opened(), [])
@@ -156,7 +160,7 @@ class PopupTest(ShellTestCase):
         self.click_open(window)
         self.assertEqual(self.server.next_report(), {"opened": True})
         self.assertEqual(self.server.next_report(), {"mainGot": {"from": "popup"}, "fromOpened": True})
-        self.x.close(self.x.wait_for_window("Pop-up"))
+        self.x.close(self.x.wait_for_window(POPUP))
         self.assertEqual(self.server.next_report(), {"closed": True})
         self.assertIsNotNone(self.x.find_window("Zelvani"))
 
@@ -168,11 +172,11 @@ class PopupTest(ShellTestCase):
         window = self.start_shell()
         self.assertEqual(self.server.next_report(), {"ready": True})
         self.click_open(window, holding=("Control_L",))
-        popup = self.x.wait_for_window("Pop-up")
+        popup = self.x.wait_for_window(POPUP)
         geometry = popup.get_geometry()
         self.assertEqual((geometry.width, geometry.height), (520, 640))
         self.click_open(window, button=2)
-        wait_for(lambda: len(self.x.find_windows("Pop-up")) == 2, what="a second pop-up")
+        wait_for(lambda: len(self.x.find_windows(POPUP)) == 2, what="a second pop-up")
         self.assertEqual(self.opener.opened(), [])
 
     def test_at_most_four_popups_and_main_closes_them_all(self):
@@ -186,10 +190,10 @@ class PopupTest(ShellTestCase):
             self.click_open(window)
             opened.append(self.server.next_report()["opened"])
         self.assertEqual(opened, [True, True, True, True, False])
-        wait_for(lambda: len(self.x.find_windows("Pop-up")) == 4, what="four pop-ups")
+        wait_for(lambda: len(self.x.find_windows(POPUP)) == 4, what="four pop-ups")
         self.x.close(window)
         self.assertEqual(self.shell.wait(), 0)
-        self.assertEqual(self.x.find_windows("Pop-up"), [])
+        self.assertEqual(self.x.find_windows(POPUP), [])
 
     def test_a_crashed_popup_closes_and_main_recovers(self):
         import os
@@ -201,12 +205,91 @@ class PopupTest(ShellTestCase):
         self.assertEqual(self.server.next_report(), {"ready": True})
         self.click_open(window)
         self.assertEqual(self.server.next_report(), {"opened": True})
-        self.x.wait_for_window("Pop-up")
+        self.x.wait_for_window(POPUP)
         for pid in web_processes(self.shell.process.pid):
             os.kill(pid, signal.SIGKILL)
-        wait_for(lambda: not self.x.find_windows("Pop-up"), what="the dead pop-up to close")
+        wait_for(lambda: not self.x.find_windows(POPUP), what="the dead pop-up to close")
         wait_for(lambda: retry_state(self.x, window), what="window main's retry state")
         self.assertIsNone(self.shell.process.poll())
+
+
+class PopupDocumentTest(ShellTestCase):
+    """A pop-up shows the web app's own documents and nothing else, judged
+    by the origin the engine gave the document, not by its address."""
+
+    def setUp(self):
+        super().setUp()
+        self.other = WebServer()
+        self.addCleanup(self.other.stop)
+
+    def test_a_blank_window_a_frame_of_another_site_writes_into_never_appears(self):
+        # A ticket widget of another site inside the web app: after one
+        # click in it, it writes a sign-in form of its own into a blank
+        # window. It reports to its own server.
+        self.other.page("/widget", "<!doctype html><title>widget</title>" + REPORT_SCRIPT + """
+            <button id="buy" style="position: fixed; inset: 0">kaarten</button>
+            <script>
+            document.getElementById("buy").addEventListener("click", () => {
+              const w = open();
+              if (!w) { report({ opened: false }); return; }
+              w.document.write("<title>Zelvani - inloggen</title><input type=password>");
+              w.document.close();
+              const watch = setInterval(() => {
+                if (w.closed) { clearInterval(watch); report({ opened: true, closed: true }); }
+              }, 50);
+            });
+            report({ ready: true });
+            </script>""")
+        self.server.page("/app/popup", "<!doctype html><title>Pop-up</title>own")
+        self.app_page(f"""
+            <iframe src="{self.other.origin}/widget" style="{box(0, 0, 400, 200)}; border: 0"></iframe>
+            <button id="open" style="position: fixed; right: 0; bottom: 0; width: 200px; height: 100px">open</button>
+            <script>
+            document.getElementById("open").addEventListener("click", () => open("/app/popup"));
+            report({{ ready: true }});
+            </script>""")
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        self.assertEqual(self.other.next_report(), {"ready": True})
+        self.x.click(window, 100, 50)
+        # The engine handed the widget a window, which closed unseen.
+        self.assertEqual(self.other.next_report(), {"opened": True, "closed": True})
+        self.assertEqual(self.x.find_windows("Zelvani - inloggen"), [])
+        self.assertEqual(self.x.find_windows("Zelvani - inloggen \u2014 127.0.0.1"), [])
+        # The web app's own pop-up still opens, titled with its host.
+        geometry = window.get_geometry()
+        self.x.click(window, geometry.width - 100, geometry.height - 50)
+        self.x.wait_for_window(POPUP)
+        self.assertEqual(len(self.x.find_windows(POPUP)), 1)
+        self.assertEqual(self.opener.opened(), [])
+
+    def test_a_popup_whose_first_navigation_is_replaced_shows_the_second_page(self):
+        held = threading.Event()
+        self.addCleanup(held.set)
+
+        def slow():
+            held.wait(30)
+            return (200, "text/html; charset=utf-8", "<!doctype html><title>Slow</title>slow", {})
+        self.server.routes["/app/slow"] = slow
+        self.server.page("/app/inloggen", "<!doctype html><title>Inloggen</title>form")
+        self.app_page("""
+            <button id="open" style="position: fixed; right: 0; bottom: 0; width: 200px; height: 100px">open</button>
+            <script>
+            document.getElementById("open").addEventListener("click", () => {
+              const w = open("/app/slow");
+              // While the first page is on its way, the address changes.
+              fetch("/step").then(() => { w.location = "/app/inloggen"; });
+            });
+            report({ ready: true });
+            </script>""")
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        geometry = window.get_geometry()
+        self.x.click(window, geometry.width - 100, geometry.height - 50)
+        wait_for(lambda: self.server.saw("/app/slow"), what="the first page's request")
+        self.server.steps.put({})
+        self.x.wait_for_window("Inloggen \u2014 127.0.0.1")
+        self.assertEqual(self.x.find_windows("Slow \u2014 127.0.0.1"), [])
 
 
 class PopupGrantTest(DesktopTestCase):
@@ -230,7 +313,7 @@ class PopupGrantTest(DesktopTestCase):
         self.focus_main_window()
         self.x.click(self.window, 100, 50)
         self.assertEqual(self.server.next_report(), {"fellBack": True})
-        wait_for(lambda: not self.x.find_windows("Pop-up"), what="the pop-up to close")
+        wait_for(lambda: not self.x.find_windows(POPUP), what="the pop-up to close")
         # The pop-up's message was handled before its close request; a call
         # of window `main` after it is the only one to reach the bus.
         self.look_elsewhere()
