@@ -73,7 +73,8 @@ public:
     // not read, and otherwise with the script that rejects the call with
     // `unknown_sender_text`. That script settles the call in whichever page
     // sent it; any other page only logs that it has no such callback.
-    void refuse_message_of_unknown_sender(std::string_view text, const std::function<void(std::string)>& evaluate) const;
+    void refuse_message_of_unknown_sender(std::string_view text,
+                                          const std::function<void(std::string)>& evaluate) const;
 
     const Dispatcher& dispatcher() const { return m_dispatcher; }
 

@@ -56,9 +56,8 @@ bool blocked(const nlohmann::json& rules, const std::string& url)
 
 TEST(NavigationFilter, LetsTheAllowedOriginsAndTheLocalHostThroughWithOrWithoutAUser)
 {
-    const auto rules = nlohmann::json::parse(
-        navigation_filter_rules({ "http://127.0.0.1:8080", "https://app.example", "http://[::1]:8080",
-                                  "https://login.example:8443", "null" }));
+    const auto rules = nlohmann::json::parse(navigation_filter_rules(
+        { "http://127.0.0.1:8080", "https://app.example", "http://[::1]:8080", "https://login.example:8443", "null" }));
     // Every rule is about documents of the top frame alone: frames and
     // subresources load whatever the page asks for.
     for (const auto& rule : rules) {
