@@ -10,7 +10,8 @@ namespace zelvani::app {
 // address the window may not show before its first request leaves: every
 // http(s) document of the top frame is blocked, except those of the local
 // content host and of `allowed_origins` (ASCII-serialised origins, as
-// `Allowed` holds them). Frames are not touched.
+// `Allowed` holds them), with or without a user name and password before
+// the host. Frames are not touched.
 //
 // The engine's navigation decision does not say which frame navigates; its
 // content rules do ("load-context": "top-frame"), and the engine applies

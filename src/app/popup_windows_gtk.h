@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace zelvani::app {
 
@@ -46,6 +47,17 @@ public:
     // Whether any pop-up is open: while one is, a script message on the
     // content manager it shares with its opener may be the pop-up's.
     bool has_open() const { return !m_open.empty(); }
+
+    // The web views of the open pop-ups.
+    std::vector<WebKitWebView*> open_webviews() const
+    {
+        std::vector<WebKitWebView*> views;
+        for (const auto& [label, window] : m_open) {
+            if (const auto entry = m_application.windows().find(label))
+                views.push_back(entry->webview);
+        }
+        return views;
+    }
 
     // Called as the pop-up labelled `label` is destroyed.
     void forget(const std::string& label);

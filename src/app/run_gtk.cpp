@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zelvani::app {
 
@@ -101,7 +102,7 @@ gboolean on_setup(gpointer data)
             attach_print_guard(webview);
             return bridge::attach_bridge(webview, application.bridge(), site, [popups] {
                 const auto open = popups.lock();
-                return !open || !open->has_open();
+                return open ? open->open_webviews() : std::vector<WebKitWebView*> {};
             });
         });
     if (!window) {

@@ -84,4 +84,19 @@ void Bridge::handle_message(std::string_view text, std::string_view page_url, co
     m_dispatcher.dispatch(std::move(request), site, std::move(resolver));
 }
 
+void Bridge::refuse_message_of_unknown_sender(std::string_view text,
+                                              const std::function<void(std::string)>& evaluate) const
+{
+    auto message = parse_invoke_message(text);
+    if (!message) {
+        evaluate(console_error_script(message.error()));
+        return;
+    }
+    if (!m_dispatcher.accepts_key(message->invoke_key))
+        return;
+    // A plain text: nothing parked that one page could fetch from another.
+    const ReplyTarget target { message->callback, message->error, ChannelUse::NotAllowed };
+    evaluate(message_reply_script(failure(std::string(unknown_sender_text)), target, *m_channel_data));
+}
+
 } // namespace zelvani::bridge

@@ -17,6 +17,10 @@
 
 namespace zelvani::bridge {
 
+// The rejection of a script message whose sender cannot be told apart.
+inline constexpr std::string_view unknown_sender_text =
+    "The shell cannot tell which window sent this call while a pop-up window is open";
+
 // The shell side of the page bridge, one per process, owned by the
 // application. The web engine glue calls in with what the engine delivers
 // and carries the results back; nothing here touches the toolkit.
@@ -59,6 +63,18 @@ public:
     // the page's main frame (a reply or a console error).
     void handle_message(std::string_view text, std::string_view page_url, const CallSite& site,
                         std::function<void(std::string)> evaluate) const;
+
+    // One message of the "ipc" script message handler that any of several
+    // pages may have posted: window `main` and its pop-ups share one handler,
+    // and the engine does not say which page a message came from. It must not
+    // run with `main`'s grants, yet its sender waits for an answer. So
+    // `evaluate` is called at once, at most once: never for a wrong invoke
+    // key (as for any call), with the console error for a message that does
+    // not read, and otherwise with the script that rejects the call with
+    // `unknown_sender_text`. That script settles the call in whichever page
+    // sent it; any other page only logs that it has no such callback.
+    void refuse_message_of_unknown_sender(std::string_view text,
+                                          const std::function<void(std::string)>& evaluate) const;
 
     const Dispatcher& dispatcher() const { return m_dispatcher; }
 

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace zelvani::bridge {
 
@@ -126,8 +127,22 @@ struct MessageContext {
     Bridge& bridge;
     CallSite site;
     std::shared_ptr<support::GWeakPtr<WebKitWebView>> webview;
-    SenderKnown sender_known;
+    SharingViews sharing;
 };
+
+// Refuses the call in `text` in every page that may have sent it: the
+// refusal settles the sender's call and is an unknown callback elsewhere.
+void refuse_in_every_sender(const MessageContext& context, std::string_view text,
+                            const std::vector<WebKitWebView*>& others)
+{
+    std::vector<std::shared_ptr<support::GWeakPtr<WebKitWebView>>> views { context.webview };
+    for (WebKitWebView* other : others)
+        views.push_back(std::make_shared<support::GWeakPtr<WebKitWebView>>(other));
+    context.bridge.refuse_message_of_unknown_sender(text, [&views](const std::string& script) {
+        for (const auto& view : views)
+            evaluate_in_page(view, script);
+    });
+}
 
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
 {
@@ -137,16 +152,18 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     auto webview = context.webview->lock();
     if (!webview || !jsc_value_is_string(value))
         return;
-    // Answering would also be wrong: the reply runs in this view's page,
-    // whose own callback of that id it could settle.
-    if (context.sender_known && !context.sender_known())
+    gchar* owned_text = jsc_value_to_string(value);
+    const std::string text = owned_text ? owned_text : "";
+    g_free(owned_text);
+    const std::vector<WebKitWebView*> others = context.sharing ? context.sharing() : std::vector<WebKitWebView*> {};
+    if (!others.empty()) {
+        refuse_in_every_sender(context, text, others);
         return;
-    gchar* text = jsc_value_to_string(value);
+    }
     const char* page_url = webkit_web_view_get_uri(webview.get());
     context.bridge.handle_message(
-        text ? text : "", page_url ? page_url : "", context.site,
+        text, page_url ? page_url : "", context.site,
         [weak = context.webview](std::string script) { evaluate_in_page(weak, std::move(script)); });
-    g_free(text);
 }
 
 } // namespace
@@ -163,7 +180,7 @@ void register_ipc_scheme(WebKitWebContext* context, Bridge& bridge, SiteLookup l
 }
 
 std::expected<void, std::string> attach_bridge(WebKitWebView* webview, Bridge& bridge, const CallSite& site,
-                                               SenderKnown sender_known)
+                                               SharingViews sharing)
 {
     support::assert_main_thread();
     auto scripts = bridge.injection_scripts(site.window_label, site.webview_label);
@@ -186,7 +203,7 @@ std::expected<void, std::string> attach_bridge(WebKitWebView* webview, Bridge& b
     g_signal_connect_data(
         manager, signal.c_str(), G_CALLBACK(on_script_message),
         new MessageContext { bridge, site, std::make_shared<support::GWeakPtr<WebKitWebView>>(webview),
-                             std::move(sender_known) },
+                             std::move(sharing) },
         [](gpointer data, GClosure*) { delete static_cast<MessageContext*>(data); }, GConnectFlags {});
     if (!webkit_user_content_manager_register_script_message_handler(manager, handler.c_str()))
         return std::unexpected("the \"" + handler + "\" message handler is already registered");

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace zelvani::bridge {
 
@@ -19,18 +20,20 @@ using SiteLookup = std::function<std::optional<CallSite>(WebKitWebView*)>;
 // must outlive the context. Main thread only; once per context.
 void register_ipc_scheme(WebKitWebContext* context, Bridge& bridge, SiteLookup lookup);
 
-// Whether a script message that reached the handler of a view's content
-// manager can only have come from that view. It cannot while another view
-// shares the manager: a related view (a pop-up) runs on its opener's, and
-// the engine does not say which page posted a message.
-using SenderKnown = std::function<bool()>;
+// The other web views whose pages run on a view's content manager, so that
+// their script messages reach its "ipc" handler too: the related views (a
+// pop-up) opened from it. The engine does not say which page posted a
+// message.
+using SharingViews = std::function<std::vector<WebKitWebView*>()>;
 
 // Gives `webview` the page scripts and the "ipc" message handler for the
-// window and web view labels of `site`. A message that arrives while
-// `sender_known` says no is dropped unanswered, as one with a wrong key is:
-// it might come from a pop-up, which must not borrow `site`'s grants.
+// window and web view labels of `site`. While `sharing` names any view, a
+// message is not dispatched, since it might come from one of those, which
+// must not borrow `site`'s grants: a call with the right key is refused
+// instead, its refusal sent to `webview` and every sharing view, where only
+// the sender has a callback waiting for it.
 // Must run before the view loads its first page. Main thread only.
 std::expected<void, std::string> attach_bridge(WebKitWebView* webview, Bridge& bridge, const CallSite& site,
-                                               SenderKnown sender_known);
+                                               SharingViews sharing);
 
 } // namespace zelvani::bridge

@@ -44,13 +44,10 @@ void write_to_stderr(std::string_view line)
 
 void Dispatcher::dispatch(InvokeRequest request, const CallSite& site, Resolver resolver) const
 {
-    const config::CallOrigin origin = classify_call_origin(request.origin, m_parts.content_schemes);
-    if (!keys_equal(m_parts.invoke_key, request.invoke_key)) {
-        // No answer of any kind: a page without the key learns nothing.
-        if (auto line = m_parts.key_mismatches->record(names::invoke_key_field, request.invoke_key))
-            m_parts.diagnostics(*line);
+    // No answer of any kind to a wrong key: a page without it learns nothing.
+    if (!accepts_key(request.invoke_key))
         return;
-    }
+    const config::CallOrigin origin = classify_call_origin(request.origin, m_parts.content_schemes);
     // Commands are arbitrary code; whatever they throw becomes the call's
     // answer instead of unwinding into the web engine.
     try {
@@ -60,6 +57,15 @@ void Dispatcher::dispatch(InvokeRequest request, const CallSite& site, Resolver 
     } catch (...) {
         resolver.reject("Command " + request.command + " failed");
     }
+}
+
+bool Dispatcher::accepts_key(std::string_view invoke_key) const
+{
+    if (keys_equal(m_parts.invoke_key, invoke_key))
+        return true;
+    if (auto line = m_parts.key_mismatches->record(names::invoke_key_field, invoke_key))
+        m_parts.diagnostics(*line);
+    return false;
 }
 
 void Dispatcher::route(InvokeRequest& request, const CallSite& site, const config::CallOrigin& origin,

@@ -59,6 +59,10 @@ public:
 
     void dispatch(InvokeRequest request, const CallSite& site, Resolver resolver) const;
 
+    // Whether `invoke_key` is the page scripts' key. A wrong one is logged
+    // (see KeyMismatchLog); its call must get no answer at all.
+    bool accepts_key(std::string_view invoke_key) const;
+
 private:
     void route(InvokeRequest& request, const CallSite& site, const config::CallOrigin& origin,
                const Resolver& resolver) const;

@@ -87,11 +87,12 @@ class WebServer:
     A route of `RESET` drops the connection as a failing network does; a
     `StreamedBody` is written as it is made. `round_trip` (seconds) plays a
     server that far away: each new connection and each answer waits that
-    long."""
+    long. It listens on loopback: `host` may be "::1", and `port` a fixed
+    one instead of a free one the system picks."""
 
     RESET = "reset"
 
-    def __init__(self, round_trip=0.0):
+    def __init__(self, round_trip=0.0, host="127.0.0.1", port=0):
         self.round_trip = round_trip
         self.routes = {}
         self.post_routes = {}       # path -> function(body) -> (status, content type, body, headers)
@@ -170,7 +171,10 @@ class WebServer:
                 self.end_headers()
                 self.wfile.write(body)
 
-        self.httpd = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        class Server(ThreadingHTTPServer):
+            address_family = socket.AF_INET6 if ":" in host else socket.AF_INET
+
+        self.httpd = Server((host, port), Handler)
         self.httpd.daemon_threads = True
         default_handle_error = self.httpd.handle_error
 
@@ -180,7 +184,9 @@ class WebServer:
             if not isinstance(sys.exc_info()[1], ConnectionError):
                 default_handle_error(request, client_address)
         self.httpd.handle_error = handle_error
-        self.origin = f"http://127.0.0.1:{self.httpd.server_address[1]}"
+        self.port = self.httpd.server_address[1]
+        self.host = f"[{host}]" if ":" in host else host
+        self.origin = f"http://{self.host}" + ("" if self.port == 80 else f":{self.port}")
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 

@@ -1,5 +1,7 @@
 """From the start page to the web app, and links that leave it."""
 
+import base64
+import errno
 import json
 import threading
 import unittest
@@ -98,6 +100,83 @@ class ConnectTest(ShellTestCase):
         # The file and custom-scheme links, clicked first, were refused
         # without a launch.
         self.assertEqual(set(self.opener.opened()), set(want))
+
+
+# The web app calls one of its commands and reports where it is. Its own
+# address may carry a user name and password, which the address of a
+# request may not: the report goes to its origin alone.
+ADDRESS_PAGE = """<!doctype html><script>
+const origin = location.protocol + "//" + location.host;
+window.__ZELVANI__.core.invoke("enable_notifications")
+  .then((ok) => ({ ok }), (error) => ({ error: String(error) }))
+  .then((result) => fetch(origin + "/report", {
+    method: "POST", body: JSON.stringify({ host: location.host, path: location.pathname, ...result }) }));
+</script>"""
+
+
+def bind_default_port():
+    """A server on 127.0.0.1:80, waiting while another test holds the port."""
+    def bound():
+        try:
+            return WebServer(port=80)
+        except OSError as error:
+            if error.errno != errno.EADDRINUSE:
+                raise
+            return None
+    return wait_for(bound, what="port 80 to be free")
+
+
+class ServerAddressTest(ShellTestCase):
+    """The forms a server address may take, each loading the web app, which
+    may then use its commands."""
+
+    def expect_web_app(self, server, address, prefix=""):
+        """Starts the shell on `address` and waits for the web app served by
+        `server` under `prefix`."""
+        server.routes[prefix + "/api/config"] = (200, "application/json", "{}", {})
+        server.page(prefix + "/app/", ADDRESS_PAGE)
+        self.env["ZELVANI_SERVER"] = address
+        self.start_shell()
+        self.assertEqual(server.next_report(),
+                         {"host": server.origin.split("://")[1], "path": prefix + "/app/", "ok": True})
+
+    def test_user_name_and_password(self):
+        """A server that asks for them: the check sends them unasked, the
+        engine once the server asks."""
+        basic = "Basic " + base64.b64encode(b"user:secret").decode()
+
+        def app():
+            headers = [headers for _, path, headers in self.server.requests if path == "/app/"][-1]
+            if headers.get("Authorization") == basic:
+                return 200, "text/html; charset=utf-8", ADDRESS_PAGE, {}
+            return 401, "text/plain", "who is asking?", {"WWW-Authenticate": 'Basic realm="zelvani"'}
+        self.server.config("{}")
+        self.server.routes["/app/"] = app
+        port = self.server.origin.rsplit(":", 1)[1]
+        self.env["ZELVANI_SERVER"] = f"http://user:secret@127.0.0.1:{port}"
+        self.start_shell()
+        self.assertEqual(self.server.next_report(), {"host": f"127.0.0.1:{port}", "path": "/app/", "ok": True})
+        check = next(headers for _, path, headers in self.server.requests if path == "/api/config")
+        self.assertEqual(check.get("Authorization"), basic)
+
+    def test_path_prefix(self):
+        self.expect_web_app(self.server, self.server.origin + "/tenant/", prefix="/tenant")
+
+    def test_default_port_written_out(self):
+        try:
+            server = bind_default_port()
+        except PermissionError:
+            self.skipTest("port 80 can only be bound by root")
+        self.addCleanup(server.stop)
+        self.assertEqual(server.origin, "http://127.0.0.1")
+        self.expect_web_app(server, "http://127.0.0.1:80")
+        check = next(headers for _, path, headers in server.requests if path == "/api/config")
+        self.assertEqual(check["Host"], "127.0.0.1")
+
+    def test_ipv6_host(self):
+        server = WebServer(host="::1")
+        self.addCleanup(server.stop)
+        self.expect_web_app(server, server.origin)
 
 
 if __name__ == "__main__":

@@ -150,6 +150,30 @@ class PopupTest(ShellTestCase):
         self.assertIsNone(self.shell.process.poll())
         self.assertEqual(self.opener.opened(), [])
 
+    def test_main_calls_over_script_messages_are_refused_while_a_popup_is_open(self):
+        """A pop-up shares window `main`'s message handler, which cannot tell
+        whose message it gets: a call of `main` that goes that way (its
+        policy blocks the "ipc" scheme) is refused rather than left waiting."""
+        self.server.page("/app/popup", "<!doctype html><title>Pop-up</title>"
+                         "<script>window.opener.postMessage({ from: 'popup' }, '*');</script>")
+        self.app_page(f"""
+            <button id="open" style="{box(0, 0)}">open</button>
+            <script>
+            const api = window.__ZELVANI__.core;
+            const settle = (call) => call.then((ok) => ({{ ok }}), (error) => ({{ error: String(error) }}));
+            addEventListener("message", async (event) => {{
+              if (event.data.from === "popup")
+                report({{ withPopup: await settle(api.invoke("enable_notifications")) }});
+            }});
+            document.getElementById("open").addEventListener("click", () => window.open("/app/popup"));
+            settle(api.invoke("enable_notifications")).then((alone) => report({{ alone }}));
+            </script>""", headers={"Content-Security-Policy": "connect-src 'self'"})
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"alone": {"ok": True}})
+        self.x.click(window, *FIRST)
+        self.assertEqual(self.server.next_report(), {"withPopup": {
+            "error": "The shell cannot tell which window sent this call while a pop-up window is open"}})
+
     def test_the_window_managers_close_closes_a_popup_and_its_opener_sees_it(self):
         self.opener_page()
         # Says hello, then stays until it is closed from outside.

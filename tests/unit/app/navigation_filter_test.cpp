@@ -1,6 +1,10 @@
 #include "app/navigation_filter.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <regex>
+#include <string>
 
 using namespace zelvani::app;
 
@@ -22,17 +26,94 @@ TEST(NavigationFilter, OriginsMatchLiterally)
     }
 }
 
-TEST(NavigationFilter, BlocksTopFrameWebDocumentsButTheAllowedOnes)
-{
-    EXPECT_EQ(navigation_filter_rules({}),
-              R"([{"trigger":{"url-filter":"^https?:","resource-type":["document"],"load-context":["top-frame"]},)"
-              R"("action":{"type":"block"}},)"
-              R"({"trigger":{"url-filter":"^https?://zelvani\\.localhost[:/]","resource-type":["document"],)"
-              R"("load-context":["top-frame"]},"action":{"type":"ignore-previous-rules"}}])");
+namespace {
 
-    const std::string rules = navigation_filter_rules({ "https://app.example", "https://login.example:8443", "null" });
-    EXPECT_NE(rules.find(R"("url-filter":"^https://app\\.example/")"), std::string::npos);
-    EXPECT_NE(rules.find(R"("url-filter":"^https://login\\.example:8443/")"), std::string::npos);
-    // Not a web origin: nothing to let through.
-    EXPECT_EQ(rules.find("null"), std::string::npos);
+// What the engine decides for a top-frame document at `url` under `rules`:
+// the rules run in order, a matching "block" stops the load and a matching
+// "ignore-previous-rules" undoes the blocks before it. ECMAScript regular
+// expressions, without case, take every pattern of the engine's URL filter
+// syntax and match it the same way.
+bool blocked(const nlohmann::json& rules, const std::string& url)
+{
+    bool stopped = false;
+    for (const auto& rule : rules) {
+        const std::regex filter(rule["trigger"]["url-filter"].get<std::string>(),
+                                std::regex::ECMAScript | std::regex::icase);
+        if (!std::regex_search(url, filter))
+            continue;
+        const std::string action = rule["action"]["type"];
+        if (action == "block")
+            stopped = true;
+        else if (action == "ignore-previous-rules")
+            stopped = false;
+        else
+            ADD_FAILURE() << "unexpected action " << action;
+    }
+    return stopped;
+}
+
+} // namespace
+
+TEST(NavigationFilter, LetsTheAllowedOriginsAndTheLocalHostThroughWithOrWithoutAUser)
+{
+    const auto rules = nlohmann::json::parse(navigation_filter_rules(
+        { "http://127.0.0.1:8080", "https://app.example", "http://[::1]:8080", "https://login.example:8443", "null" }));
+    // Every rule is about documents of the top frame alone: frames and
+    // subresources load whatever the page asks for.
+    for (const auto& rule : rules) {
+        EXPECT_EQ(rule["trigger"]["resource-type"], nlohmann::json::array({ "document" }));
+        EXPECT_EQ(rule["trigger"]["load-context"], nlohmann::json::array({ "top-frame" }));
+    }
+    // The first rule blocks; the origins that are not web origins add none.
+    EXPECT_EQ(rules[0]["action"]["type"], "block");
+    EXPECT_EQ(rules.size(), 6u);
+
+    struct Case {
+        const char* url;
+        bool blocked;
+    };
+    const Case cases[] = {
+        { "http://127.0.0.1:8080/app/", false },
+        { "http://user:secret@127.0.0.1:8080/app/", false },
+        { "http://user@127.0.0.1:8080/app/?x=1#top", false },
+        { "http://us%40er:p%2Fw@127.0.0.1:8080/app/", false },
+        { "http://127.0.0.1:8081/app/", true },
+        { "http://127.0.0.1:80801/", true },
+        { "https://127.0.0.1:8080/app/", true },
+        { "http://127.0.0.1/app/", true },
+        { "https://app.example/", false },
+        { "HTTPS://APP.EXAMPLE/Path", false },
+        { "https://app.example.evil/", true },
+        { "https://app.example@evil/", true },
+        { "https://app.example:443@evil.example/", true },
+        { "https://user:pw@evil.example/app.example/", true },
+        { "https://evil.example/?https://app.example/", true },
+        { "http://[::1]:8080/app/", false },
+        { "http://user:secret@[::1]:8080/app/", false },
+        { "http://[::2]:8080/app/", true },
+        { "https://login.example:8443/realms/x/auth", false },
+        { "https://login.example/realms/x/auth", true },
+        { "http://zelvani.localhost/", false },
+        { "https://zelvani.localhost:8000/page", false },
+        { "http://user:secret@zelvani.localhost/", false },
+        { "http://zelvani.localhost.evil/", true },
+        { "http://zelvani.localhost:x@evil.example/", true },
+        { "http://zelvani.localhost@evil.example/", true },
+        // Not web documents: the hook judges those.
+        { "zelvani://localhost/", false },
+        { "mailto:team@app.example", false },
+        { "about:blank", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(blocked(rules, c.url), c.blocked);
+    }
+}
+
+TEST(NavigationFilter, BlocksEveryWebDocumentBeforeTheFirstConnection)
+{
+    const auto rules = nlohmann::json::parse(navigation_filter_rules({}));
+    EXPECT_TRUE(blocked(rules, "http://127.0.0.1:8080/app/"));
+    EXPECT_TRUE(blocked(rules, "https://app.example/"));
+    EXPECT_FALSE(blocked(rules, "http://zelvani.localhost/"));
 }

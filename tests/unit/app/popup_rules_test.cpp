@@ -1,6 +1,15 @@
 #include "app/popup_rules.h"
 
+#include "config/builtin_capabilities.h"
+#include "config/builtin_manifests.h"
+#include "config/capability.h"
+#include "config/command_authority.h"
+#include "url/url.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace zelvani::app;
 
@@ -36,8 +45,48 @@ TEST(PopupRules, PlacedWithinTheScreen)
     }
 }
 
+// The authority as the running shell holds it once `connect` has granted
+// the server's pages their commands: no command is granted to a pop-up's
+// label, from the server's pages or local content.
 TEST(PopupRules, LabelsNamedByNoGrant)
 {
-    EXPECT_EQ(popup_label(1), "popup-1");
-    EXPECT_NE(popup_label(12), "main");
+    const std::string server = "http://127.0.0.1:8080";
+    auto authority = zelvani::config::build_command_authority();
+    ASSERT_TRUE(authority.has_value()) << authority.error();
+    ASSERT_TRUE((*authority)->add_capability(zelvani::config::server_capability(server)).has_value());
+
+    // Every command any grant could name: each one a manifest allows.
+    const zelvani::config::Manifests manifests = zelvani::config::builtin_manifests();
+    std::vector<std::string> commands;
+    auto add_commands = [&](std::string_view manifest_key, const zelvani::config::Manifest& manifest) {
+        for (const auto& [name, permission] : manifest.permissions) {
+            for (const std::string& command : permission.allow)
+                commands.push_back(zelvani::config::command_key(manifest_key, command));
+        }
+    };
+    add_commands("", manifests.application);
+    for (const auto& [key, manifest] : manifests.plugins)
+        add_commands(key, manifest);
+
+    const zelvani::config::CallOrigin origins[] = {
+        zelvani::config::CallOrigin::local(),
+        zelvani::config::CallOrigin::remote(*zelvani::url::Url::parse(server + "/app/")),
+        zelvani::config::CallOrigin::remote(*zelvani::url::Url::parse("http://user:secret@127.0.0.1:8080/app/")),
+    };
+    // The same authority does grant window `main` the server's commands,
+    // from the web app's pages with or without a user before the host.
+    for (const auto& origin : origins)
+        EXPECT_TRUE((*authority)->check("notify", "main", "main", origin).has_value());
+
+    for (unsigned serial : { 1u, 4u, 12u }) {
+        const std::string label = popup_label(serial);
+        EXPECT_TRUE(label.starts_with("popup-")) << label;
+        for (const std::string& command : commands) {
+            for (const auto& origin : origins) {
+                SCOPED_TRACE(label + " " + command + (origin.is_local() ? " local" : " remote"));
+                // A pop-up's window and web view both carry its label.
+                EXPECT_FALSE((*authority)->check(command, label, label, origin).has_value());
+            }
+        }
+    }
 }

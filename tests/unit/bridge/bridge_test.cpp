@@ -73,6 +73,14 @@ protected:
         return scripts;
     }
 
+    std::vector<std::string> refuse(const json& message)
+    {
+        std::vector<std::string> scripts;
+        m_bridge->refuse_message_of_unknown_sender(message.is_string() ? message.get<std::string>() : message.dump(),
+                                                   [&](std::string s) { scripts.push_back(std::move(s)); });
+        return scripts;
+    }
+
     std::unique_ptr<Bridge> m_bridge;
     std::string m_key;
     std::vector<std::string> m_lines;
@@ -122,6 +130,32 @@ TEST_F(BridgeTest, MessageTransportRepliesByScript)
     json no_payload = message;
     no_payload.erase("payload");
     EXPECT_EQ(post(no_payload), std::vector<std::string> { console_error_script("missing field `payload`") });
+}
+
+// While several pages share the message handler, a call is answered with
+// a refusal instead of running: never for a wrong key, exactly once for a
+// good message, and a message that does not read only logs.
+TEST_F(BridgeTest, MessageOfAnUnknownSenderIsRefusedWithoutRunning)
+{
+    json message = { { "cmd", "big" },
+                     { "callback", 5 },
+                     { "error", 6 },
+                     { "payload", json::object() },
+                     { std::string(names::invoke_key_field), m_key } };
+    EXPECT_EQ(refuse(message),
+              std::vector<std::string> { run_callback_script(6, json(std::string(unknown_sender_text)).dump()) });
+
+    json wrong_key = message;
+    wrong_key[std::string(names::invoke_key_field)] = "wrong";
+    EXPECT_TRUE(refuse(wrong_key).empty());
+    EXPECT_EQ(m_lines.size(), 1u);
+
+    const auto broken = refuse(json("{\"cmd\":"));
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_TRUE(broken[0].starts_with("console.error(")) << broken[0];
+    json no_payload = message;
+    no_payload.erase("payload");
+    EXPECT_EQ(refuse(no_payload), std::vector<std::string> { console_error_script("missing field `payload`") });
 }
 
 // A large reply over messages is parked, then fetched over the scheme once.
