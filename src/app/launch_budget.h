@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/launch_rate_limit.h"
 #include "app/new_window.h"
+#include "support/rate_limit.h"
 
 #include <array>
 #include <chrono>
@@ -26,7 +26,7 @@ enum class Gesture {
 // times at most. Time comes in as an argument.
 class LaunchBudget {
 public:
-    using Clock = LaunchRateLimit::Clock;
+    using Clock = support::RateLimit::Clock;
 
     // Three at once, then one every two minutes: a page looping for a
     // minute gets three launches, however its minute lines up with the
@@ -36,11 +36,11 @@ public:
 
     bool try_launch(Gesture gesture, Clock::time_point now)
     {
-        return gesture == Gesture::User || m_unasked.try_launch(now);
+        return gesture == Gesture::User || m_unasked.try_take(now);
     }
 
 private:
-    LaunchRateLimit m_unasked { unasked_burst, unasked_interval };
+    support::RateLimit m_unasked { unasked_burst, unasked_interval };
 };
 
 // How a navigation to be handed over was started, as far as the launch
@@ -60,7 +60,7 @@ struct NavigationStart {
 // (a redirect's target, a script's navigation) is an unasked GET.
 class NavigationStarts {
 public:
-    using Clock = LaunchRateLimit::Clock;
+    using Clock = support::RateLimit::Clock;
     static constexpr Clock::duration validity = std::chrono::seconds(10);
 
     void note(std::string_view href, NavigationStart start, Clock::time_point now)
