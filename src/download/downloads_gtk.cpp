@@ -14,6 +14,7 @@
 #include "support/signal_glib.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -139,15 +140,15 @@ void on_finished(WebKitDownload* download, gpointer data)
     if (state.failed || !state.temporary)
         return;
     auto placed = place_finished(*state.temporary, state.name);
-    if (!placed) {
-        fail(state, download);
-        return;
-    }
-    const std::filesystem::path file = *placed;
+    // A complete file that cannot take its name keeps the one it has, and
+    // the bar says so: no failure of the last step may lose the bytes.
+    if (!placed)
+        std::fprintf(stderr, "The download keeps its temporary name: %s\n", placed.error().c_str());
+    const std::filesystem::path file = placed ? *placed : *state.temporary;
     const std::string name = file.filename().string();
     if (auto row = row_of(state)) {
         show_download_finished(
-            row.get(), finished_text(name), [file] { open_with_desktop(file); },
+            row.get(), placed ? finished_text(name) : kept_text(state.name, name), [file] { open_with_desktop(file); },
             [file] { show_in_file_manager(file, [folder = file.parent_path()] { open_with_desktop(folder); }); });
     }
     if (state.saved)

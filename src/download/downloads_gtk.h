@@ -16,7 +16,9 @@ using DownloadSaved = std::function<void(WebKitWebView* webview, const std::stri
 
 // Follows every download of `context`, whichever of its web views starts it:
 // writes it under a temporary name in the Downloads folder, gives it its
-// final, never-overwriting name when complete, removes it when it fails, and
+// final, never-overwriting name when complete (or, when the folder lets it
+// take none, leaves it whole under the temporary one), removes it when it
+// fails, and
 // shows it in the bar of the web view that started it. Downloads a web
 // view's scripts start without the user asking pass a budget that lives as
 // long as the web view (script_download_budget.h); the rest are cancelled
