@@ -240,7 +240,7 @@ class SourcesTest(DownloadTestCase):
         ]
         self.start_app(with_accessibility=False)
         for number, (what, script, name, body) in enumerate(cases):
-            # Every script started download counts against the window's
+            # Every script-started download counts against the window's
             # budget, so each window gets no more than it holds.
             if number and number % SCRIPT_BURST == 0:
                 self.restart_app()
@@ -463,10 +463,10 @@ document.body.append(link);""")
 
     def run_rounds(self):
         """Runs ROUNDS in a new window until the page reports it is through."""
-        for round in range(5):
+        for turn in range(5):
             for number in range(4):
-                self.server.routes[f"/export/{round}-{number}"] = (
-                    200, "text/plain", f"{round}-{number}\n", disposition(f"ronde-{round}-{number}.txt"))
+                self.server.routes[f"/export/{turn}-{number}"] = (
+                    200, "text/plain", f"{turn}-{number}\n", disposition(f"ronde-{turn}-{number}.txt"))
         self.server.routes["/export/klik"] = (200, "text/plain", "geklikt\n", disposition("klik.txt"))
         self.start_bus()
         self.app_page(ROUNDS)
