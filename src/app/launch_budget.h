@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/launch_rate_limit.h"
 #include "app/new_window.h"
+#include "support/rate_limit.h"
 #include "support/real_presses.h"
 
 #include <array>
@@ -31,7 +31,7 @@ enum class Gesture {
 // opens the browser a few times at most. Time comes in as an argument.
 class LaunchBudget {
 public:
-    using Clock = LaunchRateLimit::Clock;
+    using Clock = support::RateLimit::Clock;
     static_assert(std::is_same_v<Clock, support::RealPresses::Clock>);
 
     // Three at once, then one every two minutes: a page looping for a
@@ -43,11 +43,11 @@ public:
     // For a navigation with `gesture` that began at `started`.
     bool try_launch(Gesture gesture, Clock::time_point started, support::RealPresses& presses, Clock::time_point now)
     {
-        return (gesture == Gesture::User && presses.take(started, now)) || m_unasked.try_launch(now);
+        return (gesture == Gesture::User && presses.take(started, now)) || m_unasked.try_take(now);
     }
 
 private:
-    LaunchRateLimit m_unasked { unasked_burst, unasked_interval };
+    support::RateLimit m_unasked { unasked_burst, unasked_interval };
 };
 
 // How a navigation to be handed over was started, as far as the launch
@@ -56,7 +56,7 @@ private:
 struct NavigationStart {
     Gesture gesture = Gesture::None;
     RequestMethod method = RequestMethod::Get;
-    LaunchRateLimit::Clock::time_point at {};
+    support::RateLimit::Clock::time_point at {};
 };
 
 // The engine tells how a navigation started when it is about to start, but
@@ -68,7 +68,7 @@ struct NavigationStart {
 // (a redirect's target, a script's navigation) is an unasked GET.
 class NavigationStarts {
 public:
-    using Clock = LaunchRateLimit::Clock;
+    using Clock = support::RateLimit::Clock;
     static constexpr Clock::duration validity = std::chrono::seconds(10);
 
     void note(std::string_view href, NavigationStart start, Clock::time_point now)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelvani::download {
@@ -34,23 +35,75 @@ std::expected<std::string, std::string> random_token()
     return token;
 }
 
-// Moves `from` to `to` unless something is there already. EEXIST when it is.
-int move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to)
+int result_of(int status)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int error = errno;
-    if (error != EINVAL && error != ENOSYS)
+    return status == 0 ? 0 : errno;
+}
+
+// How the kernel answers a call the file system does not support: FUSE and
+// shared-folder mounts without the no-replace flag or without hard links.
+bool unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+// Removes the empty file this move made to claim a name, unless something
+// has been written there since.
+void remove_claim(const std::filesystem::path& claim)
+{
+    struct stat status {};
+    if (::lstat(claim.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0)
+        ::unlink(claim.c_str());
+}
+
+// Moves `from` to `to` unless something is there already. EEXIST when it is.
+// On any failure `from` is left as it was.
+int move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to, const NamingCalls& calls)
+{
+    const int error = calls.rename_without_replacing(from.c_str(), to.c_str());
+    if (!unsupported(error))
         return error;
     // File systems without the flag: a hard link fails just as surely on an
     // existing name.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    ::unlink(from.c_str());
-    return 0;
+    const int link_error = calls.hard_link(from.c_str(), to.c_str());
+    if (link_error == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (!unsupported(link_error))
+        return link_error;
+    // Neither: claim the name with a new, empty file, which fails on an
+    // existing name as the two above do, and move the download over that
+    // file of our own.
+    if (const int create_error = calls.create_new(to.c_str()); create_error != 0)
+        return create_error;
+    const int move_error = calls.rename_replacing(from.c_str(), to.c_str());
+    if (move_error != 0)
+        remove_claim(to);
+    return move_error;
 }
 
 } // namespace
+
+NamingCalls system_naming_calls()
+{
+    return NamingCalls {
+        .rename_without_replacing =
+            [](const char* from, const char* to) {
+                return result_of(::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+            },
+        .hard_link = [](const char* from, const char* to) { return result_of(::link(from, to)); },
+        .create_new =
+            [](const char* path) {
+                const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (fd < 0)
+                    return errno;
+                ::close(fd);
+                return 0;
+            },
+        .rename_replacing = [](const char* from, const char* to) { return result_of(::rename(from, to)); },
+    };
+}
 
 std::filesystem::path download_folder(const std::optional<std::string>& configured, const std::string& home)
 {
@@ -89,12 +142,12 @@ std::expected<std::filesystem::path, std::string> create_temporary(const std::fi
 }
 
 std::expected<std::filesystem::path, std::string> place_finished(const std::filesystem::path& temporary,
-                                                                 std::string_view name)
+                                                                 std::string_view name, const NamingCalls& calls)
 {
     const auto folder = temporary.parent_path();
     for (unsigned number = 0; number <= max_number; ++number) {
         const auto target = folder / numbered_name(name, number);
-        const int error = move_without_replacing(temporary, target);
+        const int error = move_without_replacing(temporary, target, calls);
         if (error == 0)
             return target;
         if (error != EEXIST)

@@ -49,4 +49,9 @@ std::string failed_text(std::string_view name)
     return "Downloaden van " + std::string(name) + " is mislukt.";
 }
 
+std::string kept_text(std::string_view name, std::string_view kept)
+{
+    return std::string(name) + " is gedownload, maar kon die naam niet krijgen; het bestand heet " + std::string(kept);
+}
+
 } // namespace zelvani::download

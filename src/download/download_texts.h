@@ -14,6 +14,9 @@ namespace zelvani::download {
 std::string progress_text(std::string_view name, std::uint64_t received, std::optional<std::uint64_t> total);
 std::string finished_text(std::string_view name);
 std::string failed_text(std::string_view name);
+// Complete, but the file could not take its name and keeps the temporary
+// one, `kept`.
+std::string kept_text(std::string_view name, std::string_view kept);
 
 // The bar's controls: "Openen", "Map tonen", and the close button, which
 // shows an icon and is named for screen readers.

@@ -13,6 +13,8 @@
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,7 +27,8 @@ using support::GObjectPtr;
 using support::GWeakPtr;
 
 // What one web view's downloads share: its bar, and the budget of downloads
-// its scripts may start. Kept on the web view and freed with it.
+// its scripts may start, whatever pages it shows. Kept on the web view and
+// freed with it.
 struct WebViewDownloads {
     // Owned by the box beside the web view, which may destroy it first.
     std::unique_ptr<GWeakPtr<GtkWidget>> bar;
@@ -137,15 +140,15 @@ void on_finished(WebKitDownload* download, gpointer data)
     if (state.failed || !state.temporary)
         return;
     auto placed = place_finished(*state.temporary, state.name);
-    if (!placed) {
-        fail(state, download);
-        return;
-    }
-    const std::filesystem::path file = *placed;
+    // A complete file that cannot take its name keeps the one it has, and
+    // the bar says so: no failure of the last step may lose the bytes.
+    if (!placed)
+        std::fprintf(stderr, "The download keeps its temporary name: %s\n", placed.error().c_str());
+    const std::filesystem::path file = placed ? *placed : *state.temporary;
     const std::string name = file.filename().string();
     if (auto row = row_of(state)) {
         show_download_finished(
-            row.get(), finished_text(name), [file] { open_with_desktop(file); },
+            row.get(), placed ? finished_text(name) : kept_text(state.name, name), [file] { open_with_desktop(file); },
             [file] { show_in_file_manager(file, [folder = file.parent_path()] { open_with_desktop(folder); }); });
     }
     if (state.saved)
@@ -165,9 +168,11 @@ void tell_page_of_dropped_download(WebKitWebView* webview)
 {
     // A fixed sentence with nothing of the page's in it, for the web app's
     // developers, who look in the console.
-    static constexpr char script[] = "console.warn('Download cancelled: a page may start at most "
-                                     "3 downloads per page load without the user asking.')";
-    static_assert(script_downloads_per_page == 3, "the console line names the budget");
+    static constexpr char script[] = "console.warn('Download cancelled: without the user asking, scripts may "
+                                     "start at most 3 downloads in this window at once, then one every two "
+                                     "minutes.')";
+    static_assert(ScriptDownloadBudget::burst == 3 && ScriptDownloadBudget::interval == std::chrono::minutes(2),
+                  "the console line names the budget");
     webkit_web_view_evaluate_javascript(webview, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -177,7 +182,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
     const auto& saved = *static_cast<DownloadSaved*>(data);
     WebKitWebView* webview = webkit_download_get_web_view(download);
     if (auto* downloads = downloads_of(webview);
-        downloads && !downloads->budget.admit(trigger_of(*downloads, download))) {
+        downloads && !downloads->budget.admit(trigger_of(*downloads, download), ScriptDownloadBudget::Clock::now())) {
         webkit_download_cancel(download);
         tell_page_of_dropped_download(webview);
         return;
@@ -209,15 +214,6 @@ gboolean on_decide_policy(WebKitWebView* webview, WebKitPolicyDecision* decision
     return FALSE;
 }
 
-void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer)
-{
-    support::assert_main_thread();
-    if (event != WEBKIT_LOAD_COMMITTED)
-        return;
-    if (auto* downloads = downloads_of(webview))
-        downloads->budget.new_page();
-}
-
 } // namespace
 
 void follow_downloads(WebKitWebContext* context, DownloadSaved saved)
@@ -238,10 +234,9 @@ GtkWidget* add_download_bar(WebKitWebView* webview)
                                              UserNavigations() };
     g_object_set_data_full(G_OBJECT(webview), web_view_key, downloads,
                            [](gpointer data) { delete static_cast<WebViewDownloads*>(data); });
-    // Both handlers read the state above, which the web view frees only
+    // The handler reads the state above, which the web view frees only
     // when it is finalized, after its handlers are gone.
     g_signal_connect(webview, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-    g_signal_connect(webview, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     return box;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/rate_limit.h"
+
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -15,34 +17,28 @@ enum class Trigger {
     Script,
 };
 
-// How many downloads a page's scripts may start, per page load, without the
-// user asking: enough for a page that exports a few files at once, too few
-// for one that fills the Downloads folder in a loop.
-inline constexpr unsigned script_downloads_per_page = 3;
-
-// Counts the downloads scripts start on one page load. Downloads the user
-// asked for always go ahead and use up nothing.
+// How many downloads a window's scripts may start without the user asking:
+// a few at once, enough for a page that exports a few files together, then
+// one every two minutes, too few for a page that fills the Downloads folder
+// in a loop. The budget lives as long as the web view, so neither a reload
+// nor a new page refills it. Downloads the user asked for always go ahead
+// and use up nothing. Time comes in as an argument.
 class ScriptDownloadBudget {
 public:
-    explicit ScriptDownloadBudget(unsigned per_page = script_downloads_per_page) : m_per_page(per_page) {}
+    using Clock = support::RateLimit::Clock;
 
-    // A new document replaced the page: its scripts start afresh.
-    void new_page() { m_used = 0; }
+    static constexpr int burst = 3;
+    static constexpr Clock::duration interval = std::chrono::minutes(2);
 
-    // True when a download with `trigger` may start, which then counts.
-    bool admit(Trigger trigger)
+    // True when a download with `trigger` may start at `now`; a script's
+    // then counts.
+    bool admit(Trigger trigger, Clock::time_point now)
     {
-        if (trigger == Trigger::UserGesture)
-            return true;
-        if (m_used >= m_per_page)
-            return false;
-        ++m_used;
-        return true;
+        return trigger == Trigger::UserGesture || m_scripts.try_take(now);
     }
 
 private:
-    unsigned m_per_page;
-    unsigned m_used = 0;
+    support::RateLimit m_scripts { burst, interval };
 };
 
 // The addresses of the last navigations the user made by hand, waiting for

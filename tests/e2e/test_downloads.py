@@ -65,7 +65,55 @@ a.remove();
 }
 """
 
+# A page that starts four downloads on its own, 400 ms apart (a timer
+# clicking an <a download>), then reloads itself, five times over; then it
+# shows a link for the user's click and reports that it is through. The
+# round it is in outlives the reloads in the tab's session storage.
+ROUNDS = """
+<script>
+(() => {
+  const rounds = 5, perRound = 4, gap = 400;
+  const round = Number(sessionStorage.getItem("round") || 0);
+  if (round >= rounds) {
+    addEventListener("DOMContentLoaded", async () => {
+      const link = document.createElement("a");
+      link.href = "/export/klik";
+      link.textContent = "Exporteren";
+      link.style.cssText = "position: fixed; left: 0; top: 0; width: 300px; height: 200px; display: block";
+      document.body.append(link);
+      for (;;) {
+        try { await report({ through: round }); return; }
+        catch (e) { await new Promise((resume) => setTimeout(resume, 50)); }
+      }
+    });
+    return;
+  }
+  let number = 0;
+  const next = () => {
+    if (number === perRound) {
+      sessionStorage.setItem("round", String(round + 1));
+      location.reload();
+      return;
+    }
+    const link = document.createElement("a");
+    link.href = `/export/${round}-${number}`;
+    link.download = "";
+    document.body.append(link);
+    link.click();
+    link.remove();
+    number += 1;
+    setTimeout(next, gap);
+  };
+  setTimeout(next, gap);
+})();
+</script>
+"""
+
 PROGRAM = "zelvani"
+
+# How many downloads a window's scripts may start at once without the user
+# asking; the next comes only minutes later, long after any test here.
+SCRIPT_BURST = 3
 
 
 def click_script(href, download=None):
@@ -93,7 +141,8 @@ class DownloadTestCase(ShellTestCase):
         self.step_number = 0
 
     def start_app(self, with_accessibility=True, executable=None):
-        self.start_bus()
+        if self.bus is None:
+            self.start_bus()
         if with_accessibility:
             # The toolkit's bridge then registers the window's widgets on the
             # bus's accessibility bus.
@@ -113,6 +162,18 @@ class DownloadTestCase(ShellTestCase):
             if report.get("n") == number:
                 self.assertNotIn("error", report, report)
                 return report
+
+    def restart_app(self):
+        """Ends the shell and starts it again on the same HOME: a new window,
+        with a budget of script downloads of its own."""
+        self.shell.stop()
+        # The new page counts its steps from the start again.
+        for path in [path for path in self.server.routes if path.startswith("/steps/")]:
+            del self.server.routes[path]
+        while not self.server.reports.empty():
+            self.server.reports.get_nowait()
+        self.step_number = 0
+        self.start_app(with_accessibility=False)
 
     def files(self):
         """The Downloads folder's entries, temporary files included."""
@@ -178,12 +239,16 @@ class SourcesTest(DownloadTestCase):
             ("a response the engine cannot show", 'location.href = "/export/kaart.bin"', "kaart.bin", unknown),
         ]
         self.start_app(with_accessibility=False)
-        for what, script, name, body in cases:
+        for number, (what, script, name, body) in enumerate(cases):
+            # Every script-started download counts against the window's
+            # budget, so each window gets no more than it holds.
+            if number and number % SCRIPT_BURST == 0:
+                self.restart_app()
             with self.subTest(what):
                 started = self.step(script)
                 self.assertEqual(self.saved(name), body)
                 self.page_stayed(started)
-                # Each source on a page of its own, within the scripts' budget.
+                # Each source on a page of its own.
                 self.step("return 1", next_page=True)
         self.assertEqual(self.files(), sorted(name for _, _, name, _ in cases))
 
@@ -216,6 +281,8 @@ class SourcesTest(DownloadTestCase):
         self.start_app(with_accessibility=False)
         home_before = set(os.listdir(home))
         for number, header in enumerate(names):
+            if number and number % SCRIPT_BURST == 0:
+                self.restart_app()
             with self.subTest(header):
                 self.step(f'location.href = "/hostile/{number}"')
                 wait_for(lambda: len(self.final_files()) == number + 1,
@@ -391,8 +458,37 @@ document.body.append(link);""")
         self.x.click(self.window, 100, 100)
         self.assertEqual(self.saved("klik.txt"), b"geklikt\n")
         saved = [name for name in self.files() if name.startswith("lus-")]
-        self.assertEqual(len(saved), 3, self.files())
+        self.assertEqual(len(saved), SCRIPT_BURST, self.files())
         self.assertEqual(self.files(), sorted(saved + ["klik.txt"]))
+
+    def run_rounds(self):
+        """Runs ROUNDS in a new window until the page reports it is through."""
+        for turn in range(5):
+            for number in range(4):
+                self.server.routes[f"/export/{turn}-{number}"] = (
+                    200, "text/plain", f"{turn}-{number}\n", disposition(f"ronde-{turn}-{number}.txt"))
+        self.server.routes["/export/klik"] = (200, "text/plain", "geklikt\n", disposition("klik.txt"))
+        self.start_bus()
+        self.app_page(ROUNDS)
+        self.window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"through": 5})
+        wait_for(lambda: len(self.files()) >= SCRIPT_BURST and self.files() == self.final_files(),
+                 what="the first round's downloads")
+        return [f"ronde-0-{number}.txt" for number in range(SCRIPT_BURST)]
+
+    def test_four_script_downloads_then_a_reload_five_times_over_save_at_most_the_burst(self):
+        # A reload is a new page but the same window: the budget stays spent.
+        # When the page is through, the first rounds' downloads were decided
+        # seconds ago, so a budget that each page refilled would show here.
+        burst = self.run_rounds()
+        self.assertEqual(self.files(), burst)
+
+    def test_a_download_from_a_real_click_always_saves(self):
+        burst = self.run_rounds()
+        self.assertEqual(self.files(), burst)
+        self.x.click(self.window, 100, 100)
+        self.assertEqual(self.saved("klik.txt"), b"geklikt\n")
+        self.assertEqual(self.files(), sorted(burst + ["klik.txt"]))
 
     def test_a_large_download_streams_to_disk(self):
         size = int(os.environ.get("ZELVANI_LARGE_DOWNLOAD_BYTES", 1 << 30))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,20 @@ protected:
 
     fs::path m_root;
 };
+
+// A file system where the calls that take a name without replacing a file
+// fail as given (0: the system's own call), and so may the last move.
+NamingCalls failing(int rename_error, int link_error, int rename_over_error = 0)
+{
+    NamingCalls calls = system_naming_calls();
+    if (rename_error)
+        calls.rename_without_replacing = [rename_error](const char*, const char*) { return rename_error; };
+    if (link_error)
+        calls.hard_link = [link_error](const char*, const char*) { return link_error; };
+    if (rename_over_error)
+        calls.rename_replacing = [rename_over_error](const char*, const char*) { return rename_over_error; };
+    return calls;
+}
 
 } // namespace
 
@@ -112,4 +127,60 @@ TEST_F(DownloadFiles, AFailedDownloadLeavesNothing)
         EXPECT_FALSE(create_temporary(m_root, "verslag.pdf"));
     }
     fs::permissions(m_root, fs::perms::owner_all);
+}
+
+TEST_F(DownloadFiles, WithoutNoReplaceRenameOrHardLinksTheFileStillTakesAFreeName)
+{
+    // Some FUSE and shared-folder mounts support neither, each answering as
+    // its kernel driver does.
+    struct Case {
+        int rename_error;
+        int link_error;
+    };
+    const Case cases[] = { { EINVAL, EPERM }, { ENOSYS, EOPNOTSUPP }, { EOPNOTSUPP, ENOSYS }, { EPERM, EINVAL } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rename_error) + " " + std::to_string(c.link_error));
+        const auto folder = m_root / std::to_string(c.rename_error);
+        fs::create_directory(folder);
+        write(folder / "rooster.ics", "van de gebruiker");
+        for (const std::string body : { "1", "2" }) {
+            auto temporary = create_temporary(folder, "rooster.ics");
+            ASSERT_TRUE(temporary);
+            write(*temporary, body);
+            auto placed = place_finished(*temporary, "rooster.ics", failing(c.rename_error, c.link_error));
+            ASSERT_TRUE(placed) << placed.error();
+            EXPECT_EQ(read(*placed), body);
+        }
+        EXPECT_EQ(names(folder), (std::set<std::string> { "rooster.ics", "rooster (1).ics", "rooster (2).ics" }));
+        EXPECT_EQ(read(folder / "rooster.ics"), "van de gebruiker");
+        EXPECT_EQ(read(folder / "rooster (1).ics"), "1");
+        EXPECT_EQ(read(folder / "rooster (2).ics"), "2");
+    }
+}
+
+TEST_F(DownloadFiles, AFinishedFileThatCannotTakeItsNameKeepsItsBytes)
+{
+    struct Case {
+        const char* what;
+        NamingCalls calls;
+    };
+    const Case cases[] = {
+        { "neither call supported, and the move over the new name fails", failing(EOPNOTSUPP, EPERM, EIO) },
+        { "the move refused for a reason of its own", failing(EACCES, EACCES, EACCES) },
+        { "no rename without replacing, and the link refused for a reason of its own", failing(EINVAL, EIO, EIO) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto folder = m_root / std::to_string(&c - cases);
+        fs::create_directory(folder);
+        write(folder / "rooster.ics", "van de gebruiker");
+        auto temporary = create_temporary(folder, "rooster.ics");
+        ASSERT_TRUE(temporary);
+        write(*temporary, "compleet");
+        EXPECT_FALSE(place_finished(*temporary, "rooster.ics", c.calls));
+        // The download is still there, whole, and nothing else came or went.
+        EXPECT_EQ(names(folder), (std::set<std::string> { "rooster.ics", temporary->filename().string() }));
+        EXPECT_EQ(read(*temporary), "compleet");
+        EXPECT_EQ(read(folder / "rooster.ics"), "van de gebruiker");
+    }
 }

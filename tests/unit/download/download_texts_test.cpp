@@ -14,4 +14,7 @@ TEST(DownloadTexts, Table)
     EXPECT_EQ(progress_text("a.txt", 0, 0), "a.txt wordt gedownload (0,0 kB)");
     EXPECT_EQ(finished_text("uitslagen (1).csv"), "uitslagen (1).csv is gedownload");
     EXPECT_EQ(failed_text("uitslagen.csv"), "Downloaden van uitslagen.csv is mislukt.");
+    EXPECT_EQ(kept_text("uitslagen.csv", ".uitslagen.csv.1a2b3c4d.part"),
+              "uitslagen.csv is gedownload, maar kon die naam niet krijgen; het bestand heet "
+              ".uitslagen.csv.1a2b3c4d.part");
 }

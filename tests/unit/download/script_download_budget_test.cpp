@@ -7,25 +7,34 @@
 using namespace zelvani::download;
 using namespace std::chrono_literals;
 
-TEST(ScriptDownloadBudget, ScriptsGetTheBudgetPerPageAndClicksAlwaysGoAhead)
+TEST(ScriptDownloadBudget, ABurstThenOneEveryTwoMinutesAndClicksAlwaysGoAhead)
 {
+    const auto start = ScriptDownloadBudget::Clock::time_point {} + 100h;
     ScriptDownloadBudget budget;
     int admitted = 0;
-    for (int i = 0; i < 50; ++i)
-        admitted += budget.admit(Trigger::Script) ? 1 : 0;
+    // A download every half second for a minute, across any number of
+    // reloads: nothing but time refills the budget.
+    for (int i = 0; i < 120; ++i)
+        admitted += budget.admit(Trigger::Script, start + i * 500ms) ? 1 : 0;
     EXPECT_EQ(admitted, 3);
 
-    // The user's own downloads go ahead with the budget spent, and use up nothing.
+    // The user's own downloads go ahead with the budget spent, and neither
+    // use it up nor refill it.
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(budget.admit(Trigger::UserGesture));
-    EXPECT_FALSE(budget.admit(Trigger::Script));
+        EXPECT_TRUE(budget.admit(Trigger::UserGesture, start + 1min));
+    EXPECT_FALSE(budget.admit(Trigger::Script, start + 1min));
 
-    budget.new_page();
-    EXPECT_TRUE(budget.admit(Trigger::UserGesture));
-    EXPECT_TRUE(budget.admit(Trigger::Script));
-    EXPECT_TRUE(budget.admit(Trigger::Script));
-    EXPECT_TRUE(budget.admit(Trigger::Script));
-    EXPECT_FALSE(budget.admit(Trigger::Script));
+    // Spent, it comes back one download every two minutes.
+    EXPECT_FALSE(budget.admit(Trigger::Script, start + 119s));
+    EXPECT_TRUE(budget.admit(Trigger::Script, start + 120s));
+    EXPECT_FALSE(budget.admit(Trigger::Script, start + 121s));
+    EXPECT_TRUE(budget.admit(Trigger::Script, start + 240s));
+
+    // A long quiet spell gives the burst back, and no more.
+    admitted = 0;
+    for (int i = 0; i < 10; ++i)
+        admitted += budget.admit(Trigger::Script, start + 1h) ? 1 : 0;
+    EXPECT_EQ(admitted, 3);
 }
 
 TEST(UserNavigations, EachVouchesForOneDownloadOfItsAddressSoonAfter)

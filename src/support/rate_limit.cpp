@@ -1,10 +1,10 @@
-#include "app/launch_rate_limit.h"
+#include "support/rate_limit.h"
 
 #include <algorithm>
 
-namespace zelvani::app {
+namespace zelvani::support {
 
-bool LaunchRateLimit::try_launch(Clock::time_point now)
+bool RateLimit::try_take(Clock::time_point now)
 {
     if (!m_started) {
         m_full_at = now;
@@ -19,4 +19,4 @@ bool LaunchRateLimit::try_launch(Clock::time_point now)
     return true;
 }
 
-} // namespace zelvani::app
+} // namespace zelvani::support
