@@ -82,13 +82,13 @@ GDBusConnectionFlags bus_flags()
 }
 
 // The desktop's proof that the user launched us: the first copy may take
-// the focus with it. Wayland's token is tried first, as the toolkit does.
-GVariant* platform_data()
+// the focus with it. Wayland's token is tried first, as the toolkit does,
+// then the launch's startup id (taken out of the environment already).
+GVariant* platform_data(const std::string& desktop_startup_id)
 {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
-    for (const char* variable : { "XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID" }) {
-        const char* id = g_getenv(variable);
+    for (const char* id : { g_getenv("XDG_ACTIVATION_TOKEN"), desktop_startup_id.c_str() }) {
         if (id && *id && g_utf8_validate(id, -1, nullptr)) {
             g_variant_builder_add(&builder, "{sv}", "desktop-startup-id", g_variant_new_string(id));
             break;
@@ -97,7 +97,7 @@ GVariant* platform_data()
     return g_variant_builder_end(&builder);
 }
 
-bool ask_first_instance(const std::string& application_id)
+bool ask_first_instance(const std::string& application_id, const std::string& desktop_startup_id)
 {
     const std::string address = notification::session_bus_address(notification::current_bus_environment());
     auto connection = support::GObjectPtr<GDBusConnection>::adopt(
@@ -106,8 +106,8 @@ bool ask_first_instance(const std::string& application_id)
         return false;
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
         connection.get(), application_id.c_str(), object_path_of(application_id).c_str(), "org.freedesktop.Application",
-        "Activate", g_variant_new("(@a{sv})", platform_data()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-        activation_deadline_ms, nullptr, nullptr);
+        "Activate", g_variant_new("(@a{sv})", platform_data(desktop_startup_id)), nullptr,
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, activation_deadline_ms, nullptr, nullptr);
     return reply != nullptr;
 }
 
@@ -174,7 +174,8 @@ void FirstInstance::on_method_call(GDBusConnection*, const char*, const char*, c
 }
 
 std::expected<std::unique_ptr<FirstInstance>, LaterLaunch> claim_instance(const std::string& application_id,
-                                                                          const std::string& data_directory)
+                                                                          const std::string& data_directory,
+                                                                          const std::string& desktop_startup_id)
 {
     support::assert_main_thread();
     // Nothing else runs yet, so waiting here holds up nothing but this launch.
@@ -183,7 +184,7 @@ std::expected<std::unique_ptr<FirstInstance>, LaterLaunch> claim_instance(const 
         const FolderLock lock = lock_data_directory(data_directory);
         if (!lock.held_by_another)
             return std::make_unique<FirstInstance>(lock.fd, application_id);
-        if (ask_first_instance(application_id))
+        if (ask_first_instance(application_id, desktop_startup_id))
             return std::unexpected(LaterLaunch { exit_normal });
         if (std::chrono::steady_clock::now() >= give_up)
             break;

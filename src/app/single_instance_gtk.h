@@ -52,9 +52,11 @@ struct LaterLaunch {
 };
 
 // Takes the lock on `data_directory` (made if missing). A folder that cannot
-// hold a lock (read-only, say) does not stop the shell. Call before the
-// toolkit starts. Main thread only.
+// hold a lock (read-only, say) does not stop the shell. A later launch
+// passes on XDG_ACTIVATION_TOKEN, or else `desktop_startup_id` (see
+// startup_id_gtk.h). Call before the toolkit starts. Main thread only.
 std::expected<std::unique_ptr<FirstInstance>, LaterLaunch> claim_instance(const std::string& application_id,
-                                                                          const std::string& data_directory);
+                                                                          const std::string& data_directory,
+                                                                          const std::string& desktop_startup_id);
 
 } // namespace zelvani::app
