@@ -16,8 +16,9 @@ RenderingMode detect_rendering_mode();
 // Initialising it anyway costs memory and main-thread time while the engine's
 // context is made, so it is switched off through the engine's own variable,
 // unless the user set that variable.
-// Must run on the main thread before the toolkit starts: it changes the
-// environment, which no other thread reads until then.
+// Must run on the main thread while no other thread exists (before the
+// instance claim, the early server check and the toolkit start): it changes
+// the environment, which every thread reads without a lock.
 void prepare_engine_for(RenderingMode mode);
 
 // Without a GPU, turns the web view's accelerated compositing off. Call on a

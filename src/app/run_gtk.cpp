@@ -12,6 +12,7 @@
 #include "app/sandbox_gtk.h"
 #include "app/server_warmup_gtk.h"
 #include "app/single_instance_gtk.h"
+#include "app/startup_id_gtk.h"
 #include "app/website_data_gtk.h"
 #include "bridge/bridge_gtk.h"
 #include "config/window_settings.h"
@@ -132,9 +133,18 @@ int run(Application& application)
     char** argv = argv_storage;
     GError* error = nullptr;
     adopt_desktop_identity(application.config());
+    // Every change to the environment comes first, while no other thread
+    // can read it: from here on the instance claim's bus connection, the
+    // early check's worker and the toolkit's and engine's threads do. (The
+    // engine's allocator starts a thread as its library loads; that one
+    // never reads it.)
+    const std::string launch_startup_id = take_desktop_startup_id();
+    const RenderingMode rendering = detect_rendering_mode();
+    prepare_engine_for(rendering);
     // Before anything starts the engine or opens the display: a later launch
     // only hands over to the copy that runs.
-    auto instance = claim_instance(application.config().identifier, default_website_data_directory());
+    auto instance = claim_instance(application.config().identifier, default_website_data_directory(),
+                                   launch_startup_id);
     if (!instance)
         return instance.error().exit_status;
     start_early_server_check(application);
@@ -146,8 +156,6 @@ int run(Application& application)
             gtk_window_set_startup_id(window->window, startup_id.c_str());
         gtk_window_present(window->window);
     });
-    const RenderingMode rendering = detect_rendering_mode();
-    prepare_engine_for(rendering);
     if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
         std::fprintf(stderr, "Failed to initialize gtk backend!: %s\n",
                      error ? error->message : "the display could not be opened");
@@ -155,6 +163,7 @@ int run(Application& application)
             g_error_free(error);
         return exit_fatal;
     }
+    give_startup_id_to_display(launch_startup_id);
 
     // The sandbox launcher's trial run takes a while: it runs while the
     // engine's context is set up and the loop starts, and is waited for just

@@ -1,5 +1,6 @@
 #include "app/single_instance_gtk.h"
 
+#include "app/instance_name.h"
 #include "app/run_gtk.h"
 #include "notification/bus_address.h"
 #include "support/run_on_main_glib.h"
@@ -12,7 +13,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace zelvani::app {
 
@@ -82,13 +87,13 @@ GDBusConnectionFlags bus_flags()
 }
 
 // The desktop's proof that the user launched us: the first copy may take
-// the focus with it. Wayland's token is tried first, as the toolkit does.
-GVariant* platform_data()
+// the focus with it. Wayland's token is tried first, as the toolkit does,
+// then the launch's startup id (taken out of the environment already).
+GVariant* platform_data(const std::string& desktop_startup_id)
 {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
-    for (const char* variable : { "XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID" }) {
-        const char* id = g_getenv(variable);
+    for (const char* id : { g_getenv("XDG_ACTIVATION_TOKEN"), desktop_startup_id.c_str() }) {
         if (id && *id && g_utf8_validate(id, -1, nullptr)) {
             g_variant_builder_add(&builder, "{sv}", "desktop-startup-id", g_variant_new_string(id));
             break;
@@ -97,31 +102,46 @@ GVariant* platform_data()
     return g_variant_builder_end(&builder);
 }
 
-bool ask_first_instance(const std::string& application_id)
+// The folder as the lock sees it, whatever way its path was spelt (a link,
+// "..", a doubled "/"); made by the lock if missing, so it can be resolved.
+std::string canonical_folder(const std::string& data_directory)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(data_directory.c_str(), resolved) ? std::string(resolved) : data_directory;
+}
+
+// Asks the copy that answers under `bus_name` to show its window. Returns
+// why it could not be asked, or nothing once it answered.
+std::optional<std::string> ask_first_instance(const std::string& bus_name, const std::string& object_path,
+                                              const std::string& desktop_startup_id)
 {
     const std::string address = notification::session_bus_address(notification::current_bus_environment());
+    g_autoptr(GError) error = nullptr;
     auto connection = support::GObjectPtr<GDBusConnection>::adopt(
-        g_dbus_connection_new_for_address_sync(address.c_str(), bus_flags(), nullptr, nullptr, nullptr));
+        g_dbus_connection_new_for_address_sync(address.c_str(), bus_flags(), nullptr, nullptr, &error));
     if (!connection)
-        return false;
+        return std::string("no session bus at ") + address + ": " + (error ? error->message : "no connection");
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        connection.get(), application_id.c_str(), object_path_of(application_id).c_str(), "org.freedesktop.Application",
-        "Activate", g_variant_new("(@a{sv})", platform_data()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-        activation_deadline_ms, nullptr, nullptr);
-    return reply != nullptr;
+        connection.get(), bus_name.c_str(), object_path.c_str(), "org.freedesktop.Application", "Activate",
+        g_variant_new("(@a{sv})", platform_data(desktop_startup_id)), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+        activation_deadline_ms, nullptr, &error);
+    if (!reply)
+        return "no answer at " + bus_name + ": " + (error ? error->message : "no reply");
+    return std::nullopt;
 }
 
 } // namespace
 
-FirstInstance::FirstInstance(int lock_fd, std::string application_id)
+FirstInstance::FirstInstance(int lock_fd, std::string application_id, std::string bus_name)
     : m_lock_fd(lock_fd),
       m_application_id(std::move(application_id)),
+      m_bus_name(std::move(bus_name)),
       m_cancellable(support::GObjectPtr<GCancellable>::adopt(g_cancellable_new()))
 {
     // Connecting waits on the bus, so it runs without holding up the start;
-    // a launch in the moment before the name is taken finds no one to ask
-    // and says so.
-    if (!g_dbus_is_name(m_application_id.c_str()))
+    // a launch in the moment before the name is taken finds no one to ask,
+    // and asks again.
+    if (!g_dbus_is_name(m_application_id.c_str()) || !g_dbus_is_name(m_bus_name.c_str()))
         return;
     const std::string address = notification::session_bus_address(notification::current_bus_environment());
     g_dbus_connection_new_for_address(address.c_str(), bus_flags(), nullptr, m_cancellable.get(), on_connected, this);
@@ -133,6 +153,8 @@ FirstInstance::~FirstInstance()
     g_cancellable_cancel(m_cancellable.get());
     if (m_name_id)
         g_bus_unown_name(m_name_id);
+    if (m_application_name_id)
+        g_bus_unown_name(m_application_name_id);
     if (m_object_id)
         g_dbus_connection_unregister_object(m_connection.get(), m_object_id);
     if (m_lock_fd >= 0)
@@ -152,10 +174,15 @@ void FirstInstance::on_connected(GObject*, GAsyncResult* result, gpointer data)
     static const GDBusInterfaceVTable vtable { on_method_call, nullptr, nullptr, {} };
     self.m_object_id = g_dbus_connection_register_object(connection, object_path_of(self.m_application_id).c_str(),
                                                          node->interfaces[0], &vtable, &self, nullptr, nullptr);
-    // The name goes last: whoever finds it can already be answered.
-    self.m_name_id = g_bus_own_name_on_connection(connection, self.m_application_id.c_str(),
-                                                  G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr, nullptr,
-                                                  nullptr);
+    // The names go last: whoever finds one can already be answered. Later
+    // launches ask at the name of this copy's folder. The plain application
+    // id is what a desktop or a tool asks when it knows only the program:
+    // the copy that comes first holds it, and the next one in line takes it
+    // over when that one ends.
+    self.m_name_id = g_bus_own_name_on_connection(
+        connection, self.m_bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr, nullptr, nullptr);
+    self.m_application_name_id = g_bus_own_name_on_connection(
+        connection, self.m_application_id.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
 }
 
 void FirstInstance::on_method_call(GDBusConnection*, const char*, const char*, const char*, const char* method,
@@ -174,23 +201,33 @@ void FirstInstance::on_method_call(GDBusConnection*, const char*, const char*, c
 }
 
 std::expected<std::unique_ptr<FirstInstance>, LaterLaunch> claim_instance(const std::string& application_id,
-                                                                          const std::string& data_directory)
+                                                                          const std::string& data_directory,
+                                                                          const std::string& desktop_startup_id)
 {
     support::assert_main_thread();
     // Nothing else runs yet, so waiting here holds up nothing but this launch.
     const auto give_up = std::chrono::steady_clock::now() + handover_deadline;
+    std::string bus_name;
+    std::optional<std::string> unanswered;
     for (;;) {
         const FolderLock lock = lock_data_directory(data_directory);
+        // Keyed by the folder the lock is on, resolved once it exists.
+        if (bus_name.empty())
+            bus_name = instance_bus_name(application_id, canonical_folder(data_directory));
         if (!lock.held_by_another)
-            return std::make_unique<FirstInstance>(lock.fd, application_id);
-        if (ask_first_instance(application_id))
+            return std::make_unique<FirstInstance>(lock.fd, application_id, bus_name);
+        unanswered = ask_first_instance(bus_name, object_path_of(application_id), desktop_startup_id);
+        if (!unanswered)
             return std::unexpected(LaterLaunch { exit_normal });
         if (std::chrono::steady_clock::now() >= give_up)
             break;
         g_usleep(std::chrono::microseconds(handover_retry).count());
     }
-    std::fprintf(stderr, "Zelvani is already running with the data in %s\n", data_directory.c_str());
-    return std::unexpected(LaterLaunch { exit_normal });
+    // Neither shown nor started: the launch failed, and says so.
+    std::fprintf(stderr,
+                 "Zelvani is already running with the data in %s, but could not be asked to show its window (%s)\n",
+                 data_directory.c_str(), unanswered->c_str());
+    return std::unexpected(LaterLaunch { exit_fatal });
 }
 
 } // namespace zelvani::app

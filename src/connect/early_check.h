@@ -34,6 +34,10 @@ public:
 
     // Runs `check` of `config_address` on `tasks`. Returns false, and keeps no
     // early check, when one was already started or the task could not be queued.
+    // Once queued, the check always finishes: an exception out of `check`, or
+    // the task's end without running (its runner dropped it), finishes it as
+    // a failed check of kind NoAnswer, which the first connect adopts as any
+    // failure, so the start page never waits for an answer that cannot come.
     bool start(const url::Url& config_address, support::TaskRunner& tasks, Check check);
 
     // The first call gets the early check's result, waiting while it runs, if
@@ -44,6 +48,8 @@ public:
     std::optional<Result> adopt(const url::Url& config_address);
 
 private:
+    class Answer;
+
     void finish(Result result);
 
     const Clock m_clock;

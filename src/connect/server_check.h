@@ -20,6 +20,7 @@ enum class CheckFailureKind {
     TooManyRedirects,
     BadRedirect, // a Location that does not resolve to an http(s) address
     BodyTooLarge,
+    NoAnswer, // the check broke off with an exception, or was dropped before it ran
 };
 
 struct CheckFailure {

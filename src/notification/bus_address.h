@@ -28,7 +28,8 @@ std::string session_bus_address(const BusEnvironment& environment);
 std::string unix_socket_address(std::string_view path);
 
 // Reads the variables above and the real user id. Safe on any thread as long
-// as nothing calls setenv meanwhile, which the shell never does.
+// as nothing calls setenv meanwhile: the shell changes its environment only
+// at start-up, before any thread but the main one exists.
 BusEnvironment current_bus_environment();
 
 } // namespace zelvani::notification

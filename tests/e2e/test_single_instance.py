@@ -1,5 +1,6 @@
 """One running copy per data folder: a later launch hands over to the first."""
 
+import os
 import threading
 import unittest
 
@@ -55,16 +56,61 @@ class SingleInstanceTest(ShellTestCase):
         # The later launch loaded nothing of its own.
         self.assertEqual([path for _, path, _ in self.server.requests].count("/app/"), 1)
 
-    def test_without_a_session_bus_a_later_launch_says_so_and_ends(self):
+    def test_a_later_launch_that_reaches_nobody_fails_and_says_why(self):
+        # The first copy holds the folder but has no session bus to answer on.
         self.app_page("<script>report({ loaded: true });</script>")
         self.start_shell()
         self.assertEqual(self.server.next_report(), {"loaded": True})
+        without_bus = dict(self.env)
+        self.start_bus(with_notification_server=False)
 
-        later = self.later_launch()
-        self.assertEqual(later.wait(), 0)
-        self.assertIn("Zelvani is already running", later.error_output())
+        cases = [("without a session bus", without_bus, "no session bus"),
+                 ("on a bus where no copy answers", self.env, "no answer")]
+        for what, env, reason in cases:
+            with self.subTest(what):
+                later = Shell(env)
+                self.addCleanup(later.stop)
+                self.assertEqual(later.wait(), 101)
+                self.assertIn("Zelvani is already running", later.error_output())
+                self.assertIn(reason, later.error_output())
         self.assertIsNone(self.shell.process.poll())
         self.assertEqual([path for _, path, _ in self.server.requests].count("/app/"), 1)
+
+    def window_of(self, shell):
+        def found():
+            for window in self.x.find_windows("Zelvani"):
+                pid = self.x.property(window, "_NET_WM_PID")
+                if pid is not None and pid[0] == shell.process.pid:
+                    return window
+            return None
+        return wait_for(found, what=f"the window of process {shell.process.pid}")
+
+    def test_copies_on_two_data_folders_each_bring_only_their_own_window_forward(self):
+        self.start_bus(with_notification_server=False)
+        self.x.start_window_manager()
+        self.app_page("<script>report({ loaded: true });</script>")
+        copies = []
+        for name in ("first", "second"):
+            env = dict(self.env, XDG_DATA_HOME=os.path.join(self.env["HOME"], name, "data"),
+                       XDG_CACHE_HOME=os.path.join(self.env["HOME"], name, "cache"))
+            shell = Shell(env)
+            self.addCleanup(shell.stop)
+            self.assertEqual(self.server.next_report(), {"loaded": True})
+            copies.append((env, shell, self.window_of(shell)))
+
+        # The second copy's launches first: it started later, so a name shared
+        # by both copies would belong to the first.
+        for env, shell, window in reversed(copies):
+            for _, _, each in copies:
+                self.x.minimise(each)
+                wait_for(lambda: self.wm_state(each) == ICONIC, what="the windows to be minimised")
+            later = Shell(env)
+            self.addCleanup(later.stop)
+            self.assertEqual(later.wait(), 0)
+            wait_for(lambda: self.wm_state(window) == NORMAL, what="the window of the launch's folder to come forward")
+            others = [each for _, _, each in copies if each != window]
+            self.assertEqual([self.wm_state(other) for other in others], [ICONIC])
+        self.assertEqual([shell.process.poll() for _, shell, _ in copies], [None, None])
 
     def test_launches_at_once_and_again_and_again_lose_nothing(self):
         self.start_bus(with_notification_server=False)

@@ -196,6 +196,26 @@ class RendererWithoutGpuTest(unittest.TestCase):
         self.env["WEBKIT_DISABLE_DMABUF_RENDERER"] = "0"
         self.assertEqual(self.engine_variable(), "0")
 
+    def test_the_variable_is_set_while_the_main_thread_is_the_only_one(self):
+        # Another thread may read the environment while it changes: the early
+        # server check's worker (started whenever there is a server to check),
+        # the instance claim's bus connection, the toolkit's and the engine's.
+        server = WebServer()
+        self.addCleanup(server.stop)
+        self.env["ZELVANI_SERVER"] = server.origin
+        changes = os.path.join(self.env["HOME"], "environment-changes")
+        self.env["LD_PRELOAD"] = os.environ["ZELVANI_ENVIRONMENT_GUARD"]
+        self.env["ZELVANI_ENVIRONMENT_GUARD_LOG"] = changes
+        # The toolkit takes the launch's startup id out of the environment.
+        self.env["DESKTOP_STARTUP_ID"] = "zelvani-launch-1"
+        self.assertEqual(self.engine_variable(), "1")
+        with open(changes) as log:  # made by the guard as it loads
+            self.assertEqual(log.read(), "")
+        # The id still reaches the display, which names the launch with it.
+        window = self.x.wait_for_window("Zelvani")
+        leader = self.x.display.create_resource_object("window", self.x.property(window, "WM_CLIENT_LEADER")[0])
+        self.assertEqual(self.x.property(leader, "_NET_STARTUP_ID"), b"zelvani-launch-1")
+
 
 class NoDisplayTest(unittest.TestCase):
     def test_fails_with_status_101_without_a_display(self):

@@ -111,7 +111,7 @@ TEST(Connect, EveryFailedCheckIsOfflineAndChangesNothing)
     const CheckFailureKind kinds[] = {
         CheckFailureKind::UnusableAddress, CheckFailureKind::Transport,        CheckFailureKind::DeadlinePassed,
         CheckFailureKind::ErrorStatus,     CheckFailureKind::TooManyRedirects, CheckFailureKind::BadRedirect,
-        CheckFailureKind::BodyTooLarge,
+        CheckFailureKind::BodyTooLarge,    CheckFailureKind::NoAnswer,
     };
     for (const auto kind : kinds) {
         SCOPED_TRACE(static_cast<int>(kind));

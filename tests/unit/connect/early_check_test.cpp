@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +20,9 @@ url::Url address(std::string_view href)
     return *url::Url::parse(href);
 }
 
-// Runs each task on a thread of its own, joined at the end of the test.
+// Runs each task on a thread of its own, joined at the end of the test. What
+// a task lets escape is caught, as the shell's runtime does, so that a check
+// that throws cannot end the test program.
 class ThreadRunner : public support::TaskRunner {
 public:
     ~ThreadRunner() override { join(); }
@@ -30,12 +35,32 @@ public:
     }
     bool spawn(std::function<void()> task) override
     {
-        m_threads.emplace_back(std::move(task));
+        m_threads.emplace_back([task = std::move(task)] {
+            try {
+                task();
+            } catch (...) {
+            }
+        });
         return true;
     }
 
 private:
     std::vector<std::thread> m_threads;
+};
+
+// Takes every task and destroys it unrun, as a runtime that ends with tasks
+// still queued does.
+class DroppingRunner : public support::TaskRunner {
+public:
+    bool spawn(std::function<void()> task) override
+    {
+        m_queued.push_back(std::move(task));
+        return true;
+    }
+    void end() { m_queued.clear(); }
+
+private:
+    std::vector<std::function<void()>> m_queued;
 };
 
 class RefusingRunner : public support::TaskRunner {
@@ -44,6 +69,19 @@ public:
 };
 
 const url::Url config = address("https://zelvani.example/api/config");
+
+// The first connect's adoption, waited for at most a few seconds, so that a
+// check that never finishes fails the test instead of hanging it. The
+// waiting thread shares the early check, which it may outlive.
+std::optional<std::optional<EarlyCheck::Result>> adopt_within_seconds(const std::shared_ptr<EarlyCheck>& early)
+{
+    auto answer = std::make_shared<std::promise<std::optional<EarlyCheck::Result>>>();
+    auto adopted = answer->get_future();
+    std::thread([early, answer] { answer->set_value(early->adopt(config)); }).detach();
+    if (adopted.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        return std::nullopt;
+    return adopted.get();
+}
 
 TEST(EarlyCheck, FirstConnectWaitsForTheRunningCheckAndLaterOnesCheckAfresh)
 {
@@ -81,6 +119,42 @@ TEST(EarlyCheck, AFailureIsAdoptedAsItCame)
     ASSERT_TRUE(result);
     ASSERT_FALSE(result->has_value());
     EXPECT_EQ(result->error().kind, CheckFailureKind::Transport);
+}
+
+TEST(EarlyCheck, ACheckWithoutAnAnswerFinishesAsAFailure)
+{
+    const auto expect_failure_adopted = [](const std::shared_ptr<EarlyCheck>& early) {
+        const auto adopted = adopt_within_seconds(early);
+        ASSERT_TRUE(adopted) << "the first connect still waits";
+        ASSERT_TRUE(*adopted);
+        ASSERT_FALSE((*adopted)->has_value());
+        EXPECT_EQ((*adopted)->error().kind, CheckFailureKind::NoAnswer);
+    };
+    const auto throwing = [](auto thrown) { return [thrown](const url::Url&) -> EarlyCheck::Result { throw thrown; }; };
+    struct Case {
+        const char* what;
+        EarlyCheck::Check check;
+    };
+    const Case throws[] = {
+        { "out of memory", throwing(std::bad_alloc()) },
+        { "an error from the client's glue", throwing(std::runtime_error("glue")) },
+        { "something that is no exception class", throwing(42) },
+    };
+    for (const auto& [what, check] : throws) {
+        SCOPED_TRACE(what);
+        ThreadRunner tasks;
+        auto early = std::make_shared<EarlyCheck>();
+        ASSERT_TRUE(early->start(config, tasks, check));
+        expect_failure_adopted(early);
+    }
+    {
+        SCOPED_TRACE("the runner dropped the task before it ran");
+        DroppingRunner tasks;
+        auto early = std::make_shared<EarlyCheck>();
+        ASSERT_TRUE(early->start(config, tasks, [](const url::Url&) -> EarlyCheck::Result { return "never"; }));
+        tasks.end();
+        expect_failure_adopted(early);
+    }
 }
 
 TEST(EarlyCheck, NothingToAdoptTable)
