@@ -252,8 +252,9 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     // so the pop-up's pages get the opener's page scripts, whose metadata
     // names window `main`. The grants do not follow: a call through the
     // "ipc" scheme is judged by the view it comes from (a pop-up's label,
-    // which no grant names), and the shared message handler takes no calls
-    // while a pop-up is open (see `has_open`).
+    // which no grant names), and while a pop-up is open the shared message
+    // handler refuses every call, which it cannot tell apart by sender
+    // (see `open_webviews`).
     auto* webview = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     // A pop-up's downloads show in its own bar, as `main`'s do; the bar

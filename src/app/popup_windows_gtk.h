@@ -44,11 +44,9 @@ public:
     // Closes every pop-up.
     void close_all();
 
-    // Whether any pop-up is open: while one is, a script message on the
-    // content manager it shares with its opener may be the pop-up's.
-    bool has_open() const { return !m_open.empty(); }
-
-    // The web views of the open pop-ups.
+    // The web views of the open pop-ups, shown or not yet: while there is
+    // one, a script message on the content manager it shares with its
+    // opener may be the pop-up's.
     std::vector<WebKitWebView*> open_webviews() const
     {
         std::vector<WebKitWebView*> views;
