@@ -43,7 +43,7 @@ public:
     // For a navigation with `gesture` that began at `started`.
     bool try_launch(Gesture gesture, Clock::time_point started, support::RealPresses& presses, Clock::time_point now)
     {
-        return (gesture == Gesture::User && presses.take(started, now)) || m_unasked.try_take(now);
+        return (gesture == Gesture::User && presses.take(started)) || m_unasked.try_take(now);
     }
 
 private:

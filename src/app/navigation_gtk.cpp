@@ -116,8 +116,7 @@ WebKitWebView* open_new_window(NavigationHook& hook, WebKitWebView* opener, WebK
     case NewWindowAction::OpenPopup: {
         // The press that asked for it is spent: it cannot also vouch for a
         // launch the page starts next.
-        const auto now = support::RealPresses::Clock::now();
-        support::real_presses_of(GTK_WIDGET(opener)).take(now, now);
+        support::real_presses_of(GTK_WIDGET(opener)).take(support::RealPresses::Clock::now());
         return hook.open_popup ? hook.open_popup(opener, action, load) : nullptr;
     }
     case NewWindowAction::OpenNothing:

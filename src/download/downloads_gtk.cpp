@@ -10,6 +10,7 @@
 #include "opener/spawn_detached_glib.h"
 #include "opener/system_opener.h"
 #include "support/gobject_ptr_glib.h"
+#include "support/real_presses_gtk.h"
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
 
@@ -155,11 +156,16 @@ void on_finished(WebKitDownload* download, gpointer data)
         state.saved(webkit_download_get_web_view(download), name);
 }
 
-Trigger trigger_of(WebViewDownloads& downloads, WebKitDownload* download)
+// The user's when a navigation with the user's gesture fetched it and a
+// press of the view, made by the time that navigation began, is left to
+// vouch for it: one click whose handler sets a timer for each of twenty
+// downloads asked for one.
+Trigger trigger_of(WebViewDownloads& downloads, WebKitWebView* webview, WebKitDownload* download)
 {
     WebKitURIRequest* request = webkit_download_get_request(download);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    if (uri && downloads.user_navigations.take(uri, UserNavigations::Clock::now()))
+    const auto started = uri ? downloads.user_navigations.take(uri, UserNavigations::Clock::now()) : std::nullopt;
+    if (started && support::real_presses_of(GTK_WIDGET(webview)).take(*started))
         return Trigger::UserGesture;
     return Trigger::Script;
 }
@@ -181,8 +187,8 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
     support::assert_main_thread();
     const auto& saved = *static_cast<DownloadSaved*>(data);
     WebKitWebView* webview = webkit_download_get_web_view(download);
-    if (auto* downloads = downloads_of(webview);
-        downloads && !downloads->budget.admit(trigger_of(*downloads, download), ScriptDownloadBudget::Clock::now())) {
+    if (auto* downloads = downloads_of(webview); downloads
+        && !downloads->budget.admit(trigger_of(*downloads, webview, download), ScriptDownloadBudget::Clock::now())) {
         webkit_download_cancel(download);
         tell_page_of_dropped_download(webview);
         return;
@@ -232,6 +238,8 @@ GtkWidget* add_download_bar(WebKitWebView* webview)
     gtk_box_pack_end(GTK_BOX(box), bar, FALSE, FALSE, 0);
     auto* downloads = new WebViewDownloads { std::make_unique<GWeakPtr<GtkWidget>>(bar), ScriptDownloadBudget(),
                                              UserNavigations() };
+    // A download is the user's only with a press the toolkit saw here.
+    support::real_presses_of(GTK_WIDGET(webview));
     g_object_set_data_full(G_OBJECT(webview), web_view_key, downloads,
                            [](gpointer data) { delete static_cast<WebViewDownloads*>(data); });
     // The handler reads the state above, which the web view frees only

@@ -11,15 +11,16 @@ void UserNavigations::note(std::string address, Clock::time_point now)
         m_entries.pop_front();
 }
 
-bool UserNavigations::take(std::string_view address, Clock::time_point now)
+std::optional<UserNavigations::Clock::time_point> UserNavigations::take(std::string_view address, Clock::time_point now)
 {
     std::erase_if(m_entries, [now](const Entry& entry) { return now - entry.at > validity; });
     const auto found = std::ranges::find_if(m_entries,
                                             [address](const Entry& entry) { return entry.address == address; });
     if (found == m_entries.end())
-        return false;
+        return std::nullopt;
+    const Clock::time_point started = found->at;
     m_entries.erase(found);
-    return true;
+    return started;
 }
 
 } // namespace zelvani::download

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,10 +42,12 @@ private:
     support::RateLimit m_scripts { burst, interval };
 };
 
-// The addresses of the last navigations the user made by hand, waiting for
-// the downloads they may turn into: the engine says whether a navigation
-// came from the user, but a download only says which address it fetches.
-// Each one vouches for one download of exactly its address, soon after.
+// The addresses of the last navigations with the engine's user-gesture
+// flag, waiting for the downloads they may turn into: the engine says
+// whether a navigation came from the user, but a download only says which
+// address it fetches. Each one may vouch for one download of exactly its
+// address, soon after, if a real press of the window vouches for it too:
+// the engine passes a click's flag on to every timer its handler sets.
 class UserNavigations {
 public:
     using Clock = std::chrono::steady_clock;
@@ -58,9 +61,9 @@ public:
 
     void note(std::string address, Clock::time_point now);
 
-    // True when the user navigated to `address` lately; that navigation is
-    // then used up.
-    bool take(std::string_view address, Clock::time_point now);
+    // When the user's navigation to `address` began, if it did lately; that
+    // navigation is then used up.
+    std::optional<Clock::time_point> take(std::string_view address, Clock::time_point now);
 
 private:
     struct Entry {

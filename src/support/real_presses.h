@@ -17,9 +17,10 @@ class RealPresses {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Long enough for the slowest road from a press to what it asked for (a
-    // server that answers the clicked address late); short enough that a
-    // press the page did nothing with is soon of no use to it.
+    // How long after a press an action it asked for may begin: the engine
+    // starts a click's navigation at once, but a page's handler may first
+    // wait for an answer of its server. Short enough that a press the page
+    // did nothing with is soon of no use to it.
     static constexpr Clock::duration validity = std::chrono::seconds(10);
 
     void note(Clock::time_point now)
@@ -29,14 +30,15 @@ public:
         m_last = now;
     }
 
-    // Uses up the oldest press made by `started`, the moment the action it
-    // is to vouch for began (a press cannot have asked for what was under
-    // way before it), and still valid at `now`; false when there is none.
-    bool take(Clock::time_point started, Clock::time_point now)
+    // Uses up the oldest press that may have asked for an action begun at
+    // `started`: one made by then (a press cannot have asked for what was
+    // under way before it), and not long before. False when there is none.
+    bool take(Clock::time_point started)
     {
         Press* oldest = nullptr;
         for (Press& press : m_presses) {
-            if (press.unused && press.at <= started && now - press.at <= validity && (!oldest || press.at < oldest->at))
+            if (press.unused && press.at <= started && started - press.at <= validity
+                && (!oldest || press.at < oldest->at))
                 oldest = &press;
         }
         if (!oldest)

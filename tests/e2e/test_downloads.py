@@ -461,6 +461,44 @@ document.body.append(link);""")
         self.assertEqual(len(saved), SCRIPT_BURST, self.files())
         self.assertEqual(self.files(), sorted(saved + ["klik.txt"]))
 
+    def test_one_click_whose_handler_sets_ten_timed_downloads_saves_one_beyond_the_budget(self):
+        # The engine passes the click's gesture on to each timer its handler
+        # sets; the window counts the one press the toolkit saw.
+        for number in range(10):
+            self.server.routes[f"/export/timer/{number}"] = (200, "text/plain", f"{number}\n",
+                                                             disposition(f"timer-{number}.txt"))
+        self.server.routes["/export/klik"] = (200, "text/plain", "geklikt\n", disposition("klik.txt"))
+        self.start_app(with_accessibility=False)
+        self.step("""
+const button = document.createElement("button");
+button.textContent = "Alles exporteren";
+button.style.cssText = "position: fixed; left: 0; top: 0; width: 300px; height: 200px";
+button.addEventListener("click", () => {
+  for (let number = 0; number < 10; number++)
+    setTimeout(() => {
+      const link = document.createElement("a");
+      link.href = "/export/timer/" + number;
+      link.download = "";
+      document.body.append(link);
+      link.click();
+    }, 40 * number);
+});
+document.body.append(button);
+const link = document.createElement("a");
+link.href = "/export/klik";
+link.textContent = "Exporteren";
+link.style.cssText = "position: fixed; left: 400px; top: 0; width: 300px; height: 200px; display: block";
+document.body.append(link);""")
+        self.x.click(self.window, 100, 100)
+        wait_for(lambda: len(self.final_files()) >= SCRIPT_BURST, what="the budget's downloads")
+        # A later click of the user's still downloads, after all of them.
+        self.step("return new Promise((done) => setTimeout(() => done(true), 40 * 10))")
+        self.x.click(self.window, 500, 100)
+        self.assertEqual(self.saved("klik.txt"), b"geklikt\n")
+        timers = [name for name in self.final_files() if name.startswith("timer-")]
+        self.assertGreaterEqual(len(timers), SCRIPT_BURST)
+        self.assertLessEqual(len(timers), 1 + SCRIPT_BURST, timers)
+
     def run_rounds(self):
         """Runs ROUNDS in a new window until the page reports it is through."""
         for turn in range(5):

@@ -46,8 +46,8 @@ TEST(UserNavigations, EachVouchesForOneDownloadOfItsAddressSoonAfter)
     navigations.note("blob:http://127.0.0.1/9f0c", start);
 
     EXPECT_FALSE(navigations.take("http://127.0.0.1/other.csv", start + 1s));
-    EXPECT_TRUE(navigations.take("http://127.0.0.1/export.csv", start + 1s));
-    EXPECT_TRUE(navigations.take("http://127.0.0.1/export.csv", start + 1s));
+    EXPECT_EQ(navigations.take("http://127.0.0.1/export.csv", start + 1s), start);
+    EXPECT_TRUE(navigations.take("http://127.0.0.1/export.csv", start + 1s).has_value());
     EXPECT_FALSE(navigations.take("http://127.0.0.1/export.csv", start + 1s)); // two clicks, two downloads
 
     // Too late: the click is not taken for one made now.
@@ -57,5 +57,5 @@ TEST(UserNavigations, EachVouchesForOneDownloadOfItsAddressSoonAfter)
     for (std::size_t i = 0; i <= UserNavigations::remembered; ++i)
         navigations.note("http://127.0.0.1/" + std::to_string(i), start);
     EXPECT_FALSE(navigations.take("http://127.0.0.1/0", start));
-    EXPECT_TRUE(navigations.take("http://127.0.0.1/1", start));
+    EXPECT_TRUE(navigations.take("http://127.0.0.1/1", start).has_value());
 }
