@@ -6,8 +6,8 @@
 
 namespace zelvani::support {
 
-// The presses of a mouse button or a key that the toolkit reported in one
-// window. A page can make the engine believe almost anything about its
+// The presses of a mouse button or a key, and the touches, that the toolkit
+// reported in one window. A page can make the engine believe almost anything about its
 // user: a click's gesture flag outlives the click in the timers it sets, and
 // each of them navigates "with a gesture". It cannot make the toolkit report
 // a press. So an action counts as the user's only when it uses up one of

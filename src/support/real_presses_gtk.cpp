@@ -18,6 +18,15 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data)
     return FALSE;
 }
 
+// A finger on a touch screen: the engine takes touches as they come, so no
+// button press follows.
+gboolean on_touch(GtkWidget*, GdkEventTouch* event, gpointer data)
+{
+    if (event->type == GDK_TOUCH_BEGIN)
+        static_cast<RealPresses*>(data)->note(RealPresses::Clock::now());
+    return FALSE;
+}
+
 // Ctrl or Shift alone asks for nothing.
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data)
 {
@@ -37,9 +46,10 @@ RealPresses& real_presses_of(GtkWidget* widget)
     // Freed when the widget is finalized, after its handlers are gone.
     g_object_set_data_full(G_OBJECT(widget), presses_key, presses,
                            [](gpointer data) { delete static_cast<RealPresses*>(data); });
-    gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
+    gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK | GDK_TOUCH_MASK);
     g_signal_connect(widget, "button-press-event", G_CALLBACK(on_button_press), presses);
     g_signal_connect(widget, "key-press-event", G_CALLBACK(on_key_press), presses);
+    g_signal_connect(widget, "touch-event", G_CALLBACK(on_touch), presses);
     return *presses;
 }
 
