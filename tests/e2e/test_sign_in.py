@@ -29,6 +29,7 @@ INSTALLED = os.path.isdir(os.path.join(HERE, "oidc", "node_modules", "oidc-provi
 APP = """
 <button id="redirect" style="position: fixed; left: 0; top: 0; width: 300px; height: 100px">redirect</button>
 <button id="popup" style="position: fixed; left: 0; top: 150px; width: 300px; height: 100px">pop-up</button>
+<button id="page" style="position: fixed; left: 0; top: 300px; width: 300px; height: 100px">page</button>
 <script>
 const issuer = %(issuer)s;
 const base64url = (bytes) => btoa(String.fromCharCode(...new Uint8Array(bytes)))
@@ -58,6 +59,9 @@ document.getElementById("popup").addEventListener("click", () => {
   // Opened at once, within the click; its address follows.
   const popup = window.open("about:blank", "signin", "width=480,height=600");
   start("/app/popup-callback").then((address) => { popup.location.href = address; });
+});
+document.getElementById("page").addEventListener("click", () => {
+  window.open(issuer + "/inloggen", "inloggen", "width=480,height=600");
 });
 addEventListener("message", (event) => {
   if (event.origin !== location.origin || !event.data.code) return;
@@ -168,6 +172,14 @@ class SignInTest(ShellTestCase):
         self.assertEqual(self.server.next_report(), {"popupSignedIn": "session=speler-7"})
         wait_for(lambda: not self.x.find_windows("Signed in"), what="the pop-up to close itself")
         self.assertEqual(self.asked(), 1)
+        self.assertEqual(self.opener.opened(), [])
+
+    def test_a_page_of_the_issuer_shows_in_a_popup_titled_with_its_host(self):
+        _, window = self.start_trusting_shell()
+        self.assertEqual(self.server.next_report(), {"session": None})
+        self.x.click(window, 150, 350)
+        host = urllib.parse.urlsplit(self.issuer).hostname
+        self.x.wait_for_window(f"Inloggen \u2014 {host}")
         self.assertEqual(self.opener.opened(), [])
 
 

@@ -38,6 +38,12 @@ server.listen(0, "127.0.0.1", () => {
   });
   const handle = provider.callback();
   server.on("request", async (req, res) => {
+    // A page of the provider's own, as a sign-in form would be.
+    if (req.url === "/inloggen") {
+      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+      res.end("<!doctype html><title>Inloggen</title><input type=password>");
+      return;
+    }
     if (req.url === "/asked") {
       res.writeHead(200, { "Content-Type": "application/json" });
       res.end(JSON.stringify({ asked }));
