@@ -58,3 +58,12 @@ if ((${#missing[@]})); then
     $sudo apt-get update
     $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# The sign-in tests' provider is installed with npm. Some builds of nodejs
+# bring npm along; Debian's own does not, and its npm package must not be
+# put over one that came with nodejs.
+if ! command -v npm >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends npm
+fi
