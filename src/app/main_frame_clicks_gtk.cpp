@@ -73,17 +73,18 @@ void forget_closed_views(ClickWatch& watch)
     std::erase_if(watch.watched, [](ClickWatch::Watched& one) { return !one.view->lock(); });
 }
 
-MainFrameClicks* clicks_of_last_pressed(ClickWatch& watch)
+// The view pressed last, which the click was made in.
+ClickWatch::Watched* last_pressed(ClickWatch& watch)
 {
     forget_closed_views(watch);
-    MainFrameClicks* chosen = nullptr;
+    ClickWatch::Watched* chosen = nullptr;
     std::optional<support::RealPresses::Clock::time_point> latest;
     for (auto& one : watch.watched) {
         const auto view = one.view->lock();
         const auto pressed = support::real_presses_of(GTK_WIDGET(view.get())).last();
         if (pressed && (!latest || *pressed > *latest)) {
             latest = pressed;
-            chosen = one.clicks.get();
+            chosen = &one;
         }
     }
     return chosen;
@@ -95,12 +96,20 @@ void on_click_reported(WebKitUserContentManager*, WebKitJavascriptResult* result
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value))
         return;
-    MainFrameClicks* clicks = clicks_of_last_pressed(*static_cast<ClickWatch*>(data));
-    if (!clicks)
+    ClickWatch::Watched* clicked = last_pressed(*static_cast<ClickWatch*>(data));
+    if (!clicked)
         return;
     g_autofree char* text = jsc_value_to_string(value);
-    if (const auto link = url::Url::parse(text ? text : ""))
-        clicks->note(*link, MainFrameClicks::Clock::now());
+    const auto link = url::Url::parse(text ? text : "");
+    if (!link)
+        return;
+    // The click's press is spent on it now, before anything the page
+    // started earlier (a script's navigation still on its way) can claim
+    // it: the launch the click leads to needs no other.
+    const auto now = MainFrameClicks::Clock::now();
+    const auto view = clicked->view->lock();
+    if (view && support::real_presses_of(GTK_WIDGET(view.get())).take(now))
+        clicked->clicks->note(*link, now);
 }
 
 // The watcher of `manager`, made with its script and handler the first time.

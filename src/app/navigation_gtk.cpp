@@ -59,12 +59,6 @@ void open_externally(NavigationHook& hook, WebKitWebView* webview, const url::Ur
         opener::open_with_default_handler(target.href(), opener::spawn_detached);
 }
 
-// For a navigation handed over as it is about to start.
-void open_externally_now(NavigationHook& hook, WebKitWebView* webview, const url::Url& target, Gesture gesture)
-{
-    open_externally(hook, webview, target, gesture, LaunchBudget::Clock::now());
-}
-
 Gesture gesture_of(WebKitNavigationAction* action)
 {
     return webkit_navigation_action_is_user_gesture(action) ? Gesture::User : Gesture::None;
@@ -111,7 +105,7 @@ WebKitWebView* open_new_window(NavigationHook& hook, WebKitWebView* opener, WebK
         return nullptr;
     switch (decide_new_window(*target, method_of(request), allowed_origins(hook))) {
     case NewWindowAction::OpenExternally:
-        open_externally_now(hook, opener, *target, gesture_of(action));
+        open_externally(hook, opener, *target, gesture_of(action), LaunchBudget::Clock::now());
         return nullptr;
     case NewWindowAction::OpenPopup: {
         // The press that asked for it is spent: it cannot also vouch for a
@@ -157,7 +151,8 @@ gboolean decide_navigation_action(NavigationHook& hook, WebKitWebView* webview,
         // page what starting a main-frame navigation does to it (the engine
         // stops the page's pending requests) and the foreign site a request.
         if (hook.clicks.take(*target, MainFrameClicks::Clock::now())) {
-            open_externally_now(hook, webview, *target, Gesture::User);
+            // Its press was spent when the click was reported.
+            opener::open_with_default_handler(target->href(), opener::spawn_detached);
             webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
             return TRUE;
         }

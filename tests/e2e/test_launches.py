@@ -1,6 +1,7 @@
 """How often the window hands addresses to the desktop: once for each thing
 the user did, however fast, and a few times at most for everything else."""
 
+import threading
 import unittest
 
 from harness import wait_for
@@ -85,8 +86,12 @@ class LaunchTest(ShellTestCase):
             addEventListener("message", (event) => {{
               if (event.data !== "clicked")
                 return;
+              // The engine stops the page's requests once the navigation has
+              // begun: only then is it reported, so the click below comes
+              // after it began and is no press it could have been given.
+              fetch("/app/hold").catch(() => fetch("/report", {{
+                method: "POST", body: JSON.stringify({{ followed: true }}), keepalive: true }}));
               location.href = "{self.other.origin}/shared";
-              fetch("/report", {{ method: "POST", body: JSON.stringify({{ followed: true }}), keepalive: true }});
             }});
             // Small, in the corner the buttons below leave free.
             document.getElementById("open").addEventListener("click", () => open("/app/links", "", "width=300,height=200"));
@@ -94,6 +99,9 @@ class LaunchTest(ShellTestCase):
               setTimeout(() => {{ location.href = "{self.other.origin}/unasked/" + i; }}, 300 * i);
             report({{ ready: true }});
             </script>""")
+        held = threading.Event()
+        self.addCleanup(held.set)
+        self.server.routes["/app/hold"] = lambda: held.wait(60) and (200, "text/plain", "", {})
         window = self.start_shell()
         self.assertEqual(self.server.next_report(), {"ready": True})
         wait_for(lambda: len(self.opener.opened()) >= 3, what="the budget's three launches")
