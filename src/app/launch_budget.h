@@ -3,9 +3,10 @@
 #include "app/new_window.h"
 #include "support/rate_limit.h"
 #include "support/real_presses.h"
+#include "support/recent_starts.h"
 
-#include <array>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -68,39 +69,30 @@ struct NavigationStart {
 // (a redirect's target, a script's navigation) is an unasked GET.
 class NavigationStarts {
 public:
-    using Clock = support::RateLimit::Clock;
+    using Clock = support::RecentStarts<NavigationStart>::Clock;
+    static_assert(std::is_same_v<Clock, support::RateLimit::Clock>);
     static constexpr Clock::duration validity = std::chrono::seconds(10);
+    static constexpr std::size_t remembered = 8;
 
     void note(std::string_view href, NavigationStart start, Clock::time_point now)
     {
         if (start.gesture != Gesture::User && start.method == RequestMethod::Get)
             return;
-        Entry& entry = m_entries[m_next];
-        m_next = (m_next + 1) % m_entries.size();
-        start.at = now;
-        entry = Entry { std::string(href), now, start, true };
+        m_starts.note(std::string(href), start, now);
     }
 
+    // The start noted for `href`, its `at` the moment it was noted.
     NavigationStart take(std::string_view href, Clock::time_point now)
     {
-        for (Entry& entry : m_entries) {
-            if (entry.used && entry.href == href && now - entry.at <= validity) {
-                entry.used = false;
-                return entry.start;
-            }
-        }
-        return {};
+        auto taken = m_starts.take(href, now);
+        if (!taken)
+            return {};
+        taken->value.at = taken->at;
+        return taken->value;
     }
 
 private:
-    struct Entry {
-        std::string href;
-        Clock::time_point at {};
-        NavigationStart start {};
-        bool used = false;
-    };
-    std::array<Entry, 8> m_entries {};
-    std::size_t m_next = 0;
+    support::RecentStarts<NavigationStart> m_starts { remembered, validity };
 };
 
 } // namespace zelvani::app

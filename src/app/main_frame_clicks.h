@@ -1,9 +1,11 @@
 #pragma once
 
+#include "support/recent_starts.h"
 #include "url/url.h"
 
 #include <chrono>
 #include <string>
+#include <variant>
 
 namespace zelvani::app {
 
@@ -14,31 +16,19 @@ namespace zelvani::app {
 // navigation is left to the engine's later word (see frame_navigation.h).
 class MainFrameClicks {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = support::RecentStarts<std::monostate>::Clock;
 
     // How long a click waits for its navigation; the engine starts it at once.
     static constexpr Clock::duration validity = std::chrono::seconds(2);
 
-    void note(const url::Url& link, Clock::time_point now)
-    {
-        m_link = link.href();
-        m_at = now;
-        m_pending = true;
-    }
+    void note(const url::Url& link, Clock::time_point now) { m_last.note(std::string(link.href()), {}, now); }
 
     // True when `target` is the pending click's navigation, which is then used up.
-    bool take(const url::Url& target, Clock::time_point now)
-    {
-        if (!m_pending || now - m_at > validity || target.href() != m_link)
-            return false;
-        m_pending = false;
-        return true;
-    }
+    bool take(const url::Url& target, Clock::time_point now) { return m_last.take(target.href(), now).has_value(); }
 
 private:
-    std::string m_link;
-    Clock::time_point m_at {};
-    bool m_pending = false;
+    // Only the last click: a newer one means the user went on from the older.
+    support::RecentStarts<std::monostate> m_last { 1, validity };
 };
 
 } // namespace zelvani::app

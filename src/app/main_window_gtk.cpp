@@ -3,7 +3,8 @@
 #include "app/desktop_identity_gtk.h"
 #include "app/rendering_mode_gtk.h"
 #include "config/window_settings.h"
-#include "download/downloads_gtk.h"
+#include "download/download_bar_gtk.h"
+#include "download/script_download_budget_gtk.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 
@@ -48,9 +49,12 @@ std::expected<MainWindow, std::string> create_main_window(
     // puts it for this program.
     GtkWidget* webview = webkit_web_view_new();
     apply_rendering_mode(WEBKIT_WEB_VIEW(webview), rendering);
-    // The bar comes first: it watches the navigations the user makes, which
-    // the navigation policy's handler may stop before it could see them.
     gtk_container_add(GTK_CONTAINER(window), download::add_download_bar(WEBKIT_WEB_VIEW(webview)));
+    // The "decide-policy" handlers, in the order they must run: first the
+    // download budget's watch of the navigations the user makes, which only
+    // watches; then the navigation policy's (`prepare` attaches it), which
+    // decides and so stops the signal before any handler after it.
+    download::watch_user_navigations(WEBKIT_WEB_VIEW(webview));
     if (auto prepared = prepare(WEBKIT_WEB_VIEW(webview)); !prepared) {
         gtk_widget_destroy(window);
         return std::unexpected(prepared.error());

@@ -5,7 +5,8 @@
 #include "app/print_gtk.h"
 #include "app/rendering_mode_gtk.h"
 #include "connect/allowed.h"
-#include "download/downloads_gtk.h"
+#include "download/download_bar_gtk.h"
+#include "download/script_download_budget_gtk.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
@@ -257,8 +258,7 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     // (see `open_webviews`).
     auto* webview = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    // A pop-up's downloads show in its own bar, as `main`'s do; the bar
-    // comes before the navigation hook, which may stop what it watches.
+    // A pop-up's downloads show in its own bar, as `main`'s do.
     gtk_container_add(GTK_CONTAINER(window), download::add_download_bar(webview));
     apply_rendering_mode(webview, m_rendering);
 
@@ -276,6 +276,11 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     // web app's (popup_document.h); until then it is not even mapped.
     // Before the navigation hook's handler, which may stop the signal.
     support::connect_sharing(webview, "load-failed", G_CALLBACK(on_load_failed), popup);
+    // The "decide-policy" handlers, in the order they must run: first the
+    // download budget's watch of the navigations the user makes, which only
+    // watches; then the navigation policy's, which decides and so stops the
+    // signal before any handler after it.
+    download::watch_user_navigations(webview);
     attach_navigation_policy(
         webview, m_application,
         [weak](WebKitWebView* from, WebKitNavigationAction* request, PopupLoad how) {

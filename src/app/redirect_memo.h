@@ -1,9 +1,12 @@
 #pragma once
 
+#include "support/recent_starts.h"
 #include "url/url.h"
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace zelvani::app {
 
@@ -17,27 +20,22 @@ namespace zelvani::app {
 // handed over once, through the window's launch budget.
 class RedirectMemo {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = support::RecentStarts<url::Url>::Clock;
     static constexpr Clock::duration validity = std::chrono::seconds(10);
 
-    void note(const url::Url& target, Clock::time_point now)
-    {
-        m_target = target;
-        m_at = now;
-    }
+    void note(const url::Url& target, Clock::time_point now) { m_last.note(std::string(any_step), target, now); }
 
     std::optional<url::Url> take(Clock::time_point now)
     {
-        std::optional<url::Url> target = std::move(m_target);
-        m_target.reset();
-        if (target && now - m_at > validity)
-            return std::nullopt;
-        return target;
+        auto taken = m_last.take(any_step, now);
+        return taken ? std::optional<url::Url>(std::move(taken->value)) : std::nullopt;
     }
 
 private:
-    std::optional<url::Url> m_target;
-    Clock::time_point m_at {};
+    // The failure does not name the step, so every step is kept under one
+    // key, and only the last.
+    static constexpr std::string_view any_step = "";
+    support::RecentStarts<url::Url> m_last { 1, validity };
 };
 
 } // namespace zelvani::app

@@ -2,8 +2,9 @@
 
 #include "app/instance_name.h"
 #include "app/run_gtk.h"
-#include "notification/bus_address.h"
 #include "support/run_on_main_glib.h"
+#include "support/session_bus_address.h"
+#include "support/session_bus_gio.h"
 
 #include <glib/gstdio.h>
 
@@ -78,14 +79,6 @@ std::string object_path_of(const std::string& application_id)
     return path;
 }
 
-// The same bus the notifications use, found the same way: no daemon is
-// ever started to reach it.
-GDBusConnectionFlags bus_flags()
-{
-    return static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                             | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-}
-
 // The desktop's proof that the user launched us: the first copy may take
 // the focus with it. Wayland's token is tried first, as the toolkit does,
 // then the launch's startup id (taken out of the environment already).
@@ -115,10 +108,10 @@ std::string canonical_folder(const std::string& data_directory)
 std::optional<std::string> ask_first_instance(const std::string& bus_name, const std::string& object_path,
                                               const std::string& desktop_startup_id)
 {
-    const std::string address = notification::session_bus_address(notification::current_bus_environment());
+    const std::string address = support::session_bus_address(support::current_bus_environment());
     g_autoptr(GError) error = nullptr;
     auto connection = support::GObjectPtr<GDBusConnection>::adopt(
-        g_dbus_connection_new_for_address_sync(address.c_str(), bus_flags(), nullptr, nullptr, &error));
+        g_dbus_connection_new_for_address_sync(address.c_str(), support::session_bus_flags, nullptr, nullptr, &error));
     if (!connection)
         return std::string("no session bus at ") + address + ": " + (error ? error->message : "no connection");
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
@@ -143,8 +136,9 @@ FirstInstance::FirstInstance(int lock_fd, std::string application_id, std::strin
     // and asks again.
     if (!g_dbus_is_name(m_application_id.c_str()) || !g_dbus_is_name(m_bus_name.c_str()))
         return;
-    const std::string address = notification::session_bus_address(notification::current_bus_environment());
-    g_dbus_connection_new_for_address(address.c_str(), bus_flags(), nullptr, m_cancellable.get(), on_connected, this);
+    const std::string address = support::session_bus_address(support::current_bus_environment());
+    g_dbus_connection_new_for_address(address.c_str(), support::session_bus_flags, nullptr, m_cancellable.get(),
+                                      on_connected, this);
 }
 
 FirstInstance::~FirstInstance()

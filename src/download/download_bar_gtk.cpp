@@ -1,11 +1,16 @@
 #include "download/download_bar_gtk.h"
 
 #include "download/download_texts.h"
+#include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 
 namespace zelvani::download {
 
 namespace {
+
+// Where a web view keeps its bar, weakly: the box beside the web view owns
+// the bar and may destroy it first.
+constexpr const char* bar_key = "zelvani-download-bar";
 
 // Where each row keeps its parts, set when the row is built.
 constexpr const char* label_key = "zelvani-download-label";
@@ -65,11 +70,8 @@ GtkLabel* label_of(GtkWidget* row)
     return GTK_LABEL(g_object_get_data(G_OBJECT(row), label_key));
 }
 
-} // namespace
-
 GtkWidget* create_download_bar()
 {
-    support::assert_main_thread();
     GtkWidget* revealer = gtk_revealer_new();
     gtk_revealer_set_transition_type(GTK_REVEALER(revealer), GTK_REVEALER_TRANSITION_TYPE_SLIDE_UP);
     GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -78,9 +80,8 @@ GtkWidget* create_download_bar()
     return revealer;
 }
 
-GtkWidget* add_download_row(GtkWidget* bar, const std::string& text)
+GtkWidget* add_row(GtkWidget* bar, const std::string& text)
 {
-    support::assert_main_thread();
     GtkWidget* row = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(row), GTK_MESSAGE_INFO);
     GtkWidget* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(row));
@@ -112,6 +113,29 @@ GtkWidget* add_download_row(GtkWidget* bar, const std::string& text)
     gtk_widget_show(bar);
     gtk_revealer_set_reveal_child(GTK_REVEALER(bar), TRUE);
     return row;
+}
+
+} // namespace
+
+GtkWidget* add_download_bar(WebKitWebView* webview)
+{
+    support::assert_main_thread();
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(webview), TRUE, TRUE, 0);
+    GtkWidget* bar = create_download_bar();
+    gtk_box_pack_end(GTK_BOX(box), bar, FALSE, FALSE, 0);
+    g_object_set_data_full(G_OBJECT(webview), bar_key, new support::GWeakPtr<GtkWidget>(bar),
+                           [](gpointer data) { delete static_cast<support::GWeakPtr<GtkWidget>*>(data); });
+    return box;
+}
+
+GtkWidget* add_download_row(WebKitWebView* webview, const std::string& text)
+{
+    support::assert_main_thread();
+    auto* kept = webview ? static_cast<support::GWeakPtr<GtkWidget>*>(g_object_get_data(G_OBJECT(webview), bar_key))
+                         : nullptr;
+    auto bar = kept ? kept->lock() : support::GObjectPtr<GtkWidget> {};
+    return bar ? add_row(bar.get(), text) : nullptr;
 }
 
 void show_download_progress(GtkWidget* row, const std::string& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <functional>
 #include <string>
@@ -13,13 +14,16 @@ namespace zelvani::download {
 // last is closed. Main thread only; the widgets belong to the window they
 // are packed into.
 
-// A new, empty bar (floating, like any new widget).
-GtkWidget* create_download_bar();
+// Puts a new, empty bar below `webview` and returns the box holding both,
+// for the caller to put in the window in place of the web view. The web
+// view keeps the bar weakly, so its downloads go on when the window closes.
+GtkWidget* add_download_bar(WebKitWebView* webview);
 
-// Adds a row for a download, showing `text`, and shows the bar. Returns the
-// row, which the bar owns: it is destroyed when the user closes it, or with
-// the bar.
-GtkWidget* add_download_row(GtkWidget* bar, const std::string& text);
+// Adds a row for a download, showing `text`, to the bar below `webview`,
+// and shows the bar. Returns the row, which the bar owns: it is destroyed
+// when the user closes it, or with the bar. Returns null when `webview` is
+// null, has no bar or its bar is gone with its window.
+GtkWidget* add_download_row(WebKitWebView* webview, const std::string& text);
 
 // What a row says while its download runs.
 void show_download_progress(GtkWidget* row, const std::string& text);

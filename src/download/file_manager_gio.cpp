@@ -1,7 +1,8 @@
 #include "download/file_manager_gio.h"
 
-#include "notification/bus_address.h"
 #include "support/gobject_ptr_glib.h"
+#include "support/session_bus_address.h"
+#include "support/session_bus_gio.h"
 
 #include <gio/gio.h>
 
@@ -69,14 +70,11 @@ void show_in_file_manager(const std::filesystem::path& file, std::function<void(
     }
     auto request = std::make_unique<ShowRequest>(ShowRequest { uri, std::move(fallback) });
     g_free(uri);
-    // A private connection found as the notifications find theirs, so a bus
-    // that goes away never takes the shell with it.
-    const std::string address = notification::session_bus_address(notification::current_bus_environment());
-    g_dbus_connection_new_for_address(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                          | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, on_connected, request.release());
+    // A private connection, so a bus that goes away never takes the shell
+    // with it.
+    const std::string address = support::session_bus_address(support::current_bus_environment());
+    g_dbus_connection_new_for_address(address.c_str(), support::session_bus_flags, nullptr, nullptr, on_connected,
+                                      request.release());
 }
 
 } // namespace zelvani::download

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "support/rate_limit.h"
+#include "support/recent_starts.h"
 
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 namespace zelvani::download {
 
@@ -50,7 +52,7 @@ private:
 // the engine passes a click's flag on to every timer its handler sets.
 class UserNavigations {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = support::RecentStarts<std::monostate>::Clock;
 
     // How long a navigation waits for its download: the response decides
     // it, so a slow server may take a while.
@@ -59,18 +61,18 @@ public:
     // validity; older ones are forgotten.
     static constexpr std::size_t remembered = 16;
 
-    void note(std::string address, Clock::time_point now);
+    void note(std::string address, Clock::time_point now) { m_starts.note(std::move(address), {}, now); }
 
     // When the user's navigation to `address` began, if it did lately; that
     // navigation is then used up.
-    std::optional<Clock::time_point> take(std::string_view address, Clock::time_point now);
+    std::optional<Clock::time_point> take(std::string_view address, Clock::time_point now)
+    {
+        auto taken = m_starts.take(address, now);
+        return taken ? std::optional(taken->at) : std::nullopt;
+    }
 
 private:
-    struct Entry {
-        std::string address;
-        Clock::time_point at;
-    };
-    std::deque<Entry> m_entries;
+    support::RecentStarts<std::monostate> m_starts { remembered, validity };
 };
 
 } // namespace zelvani::download

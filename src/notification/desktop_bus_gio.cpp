@@ -1,7 +1,8 @@
 #include "notification/desktop_bus_gio.h"
 
-#include "notification/bus_address.h"
 #include "support/gobject_ptr_glib.h"
+#include "support/session_bus_address.h"
+#include "support/session_bus_gio.h"
 
 #include <gio/gio.h>
 
@@ -94,11 +95,9 @@ class BusConnection {
 public:
     static std::expected<BusConnection, std::string> open(const std::string& address)
     {
-        const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                                             | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
         g_autoptr(GError) error = nullptr;
-        auto connection = GObjectPtr<GDBusConnection>::adopt(
-            g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, &error));
+        auto connection = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
+            address.c_str(), support::session_bus_flags, nullptr, nullptr, &error));
         if (!connection)
             return std::unexpected(take_message(error, "cannot connect to the session bus"));
         return BusConnection(std::move(connection));
@@ -187,7 +186,7 @@ public:
     void call(const char* method, GVariant* arguments, const GVariantType* reply_type)
     {
         g_autoptr(GVariant) owned = g_variant_ref_sink(arguments);
-        const std::string address = session_bus_address(current_bus_environment());
+        const std::string address = support::session_bus_address(support::current_bus_environment());
         GDBusConnection* ready = nullptr;
         bool start_connecting = false;
         {
@@ -235,14 +234,12 @@ private:
 
     void connect(const std::string& address)
     {
-        const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                                             | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
         std::uint64_t generation = 0;
         {
             std::lock_guard lock(m_lock);
             generation = m_generation;
         }
-        g_dbus_connection_new_for_address(address.c_str(), flags, nullptr, nullptr, on_connected,
+        g_dbus_connection_new_for_address(address.c_str(), support::session_bus_flags, nullptr, nullptr, on_connected,
                                           new Step { shared_from_this(), generation });
     }
 

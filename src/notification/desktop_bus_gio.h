@@ -35,9 +35,10 @@ inline constexpr std::size_t max_calls_in_flight = 32;
 // complete on the thread-default main context of the calling thread (the
 // main loop, for the shell), so they must be called where that context runs.
 // One private connection to the session bus (found from the environment,
-// bus_address.h, at every call) is made when first needed, kept, and made
-// again after it closes or when the address changes; unlike GIO's shared
-// session connection it never ends the process when the bus goes away.
+// support/session_bus_address.h, at every call) is made when first needed,
+// kept, and made again after it closes or when the address changes; unlike
+// GIO's shared session connection it never ends the process when the bus
+// goes away.
 // Beyond `max_in_flight` calls in flight, a call is dropped; every failure
 // is ignored.
 //

@@ -1,8 +1,8 @@
-#include "notification/bus_address.h"
+#include "support/session_bus_address.h"
 
 #include <gtest/gtest.h>
 
-namespace zelvani::notification {
+namespace zelvani::support {
 namespace {
 
 TEST(SessionBusAddress, FallBacks)
@@ -34,4 +34,4 @@ TEST(SessionBusAddress, FallBacks)
 }
 
 } // namespace
-} // namespace zelvani::notification
+} // namespace zelvani::support

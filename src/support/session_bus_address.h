@@ -4,7 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace zelvani::notification {
+namespace zelvani::support {
+
+// Finding the session bus, for everything the shell asks of the desktop
+// over it (notifications, the file manager, the running copy's window).
 
 // What the session bus's address is found from. Tests fill this in; the
 // shell reads it from the process with `current_bus_environment()`.
@@ -18,7 +21,7 @@ struct BusEnvironment {
 // the socket "bus" in XDG_RUNTIME_DIR; without that too, "/run/user/<uid>/bus".
 // An empty variable counts as unset, since an empty address can name no bus.
 // There is deliberately no fall-back to the system bus or to autolaunching a
-// bus: a notification is not worth starting a daemon for.
+// bus: nothing the shell asks of the desktop is worth starting a daemon for.
 std::string session_bus_address(const BusEnvironment& environment);
 
 // A "unix:path=" address for a socket path, with the path escaped as D-Bus
@@ -32,4 +35,4 @@ std::string unix_socket_address(std::string_view path);
 // at start-up, before any thread but the main one exists.
 BusEnvironment current_bus_environment();
 
-} // namespace zelvani::notification
+} // namespace zelvani::support

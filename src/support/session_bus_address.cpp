@@ -1,4 +1,4 @@
-#include "notification/bus_address.h"
+#include "support/session_bus_address.h"
 
 #include "support/ascii.h"
 
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace zelvani::notification {
+namespace zelvani::support {
 
 namespace {
 
@@ -60,4 +60,4 @@ BusEnvironment current_bus_environment()
     };
 }
 
-} // namespace zelvani::notification
+} // namespace zelvani::support
