@@ -103,13 +103,7 @@ void on_click_reported(WebKitUserContentManager*, WebKitJavascriptResult* result
     const auto link = url::Url::parse(text ? text : "");
     if (!link)
         return;
-    // The click's press is spent on it now, before anything the page
-    // started earlier (a script's navigation still on its way) can claim
-    // it: the launch the click leads to needs no other.
-    const auto now = MainFrameClicks::Clock::now();
-    const auto view = clicked->view->lock();
-    if (view && support::real_presses_of(GTK_WIDGET(view.get())).take(now))
-        clicked->clicks->note(*link, now);
+    clicked->clicks->note(*link, MainFrameClicks::Clock::now());
 }
 
 // The watcher of `manager`, made with its script and handler the first time.

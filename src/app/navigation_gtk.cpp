@@ -151,8 +151,7 @@ gboolean decide_navigation_action(NavigationHook& hook, WebKitWebView* webview,
         // page what starting a main-frame navigation does to it (the engine
         // stops the page's pending requests) and the foreign site a request.
         if (hook.clicks.take(*target, MainFrameClicks::Clock::now())) {
-            // Its press was spent when the click was reported.
-            opener::open_with_default_handler(target->href(), opener::spawn_detached);
+            open_externally(hook, webview, *target, Gesture::User, LaunchBudget::Clock::now());
             webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
             return TRUE;
         }
