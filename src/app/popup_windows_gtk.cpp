@@ -31,10 +31,17 @@ struct Popup : std::enable_shared_from_this<Popup> {
     bool committed = false;
     // The document now shown was found to be of an allowed origin.
     bool verified = false;
+    unsigned checks = 0; // asked so far; only the latest answer can verify
     bool shown = false;
     bool destroyed = false;
     GdkRectangle features {};
     std::string origin; // of the last document found allowed
+};
+
+// One question about a pop-up's document, numbered among its questions.
+struct OriginQuestion {
+    std::shared_ptr<Popup> popup;
+    unsigned serial;
 };
 
 // A world of the shell's own, which no page script can reach (see below).
@@ -99,8 +106,8 @@ void show_when_ready(Popup& popup)
 void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
 {
     support::assert_main_thread();
-    const std::unique_ptr<std::shared_ptr<Popup>> owned(static_cast<std::shared_ptr<Popup>*>(data));
-    Popup& popup = **owned;
+    const std::unique_ptr<OriginQuestion> question(static_cast<OriginQuestion*>(data));
+    Popup& popup = *question->popup;
     GError* error = nullptr;
     JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
     std::string origin;
@@ -116,10 +123,14 @@ void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
     if (popup.destroyed)
         return;
     // Not knowing is not allowing: a view that could not answer closes too.
+    // Any document found wrong closes the window, an earlier one as well.
     if (!popup.allowed || !popup_may_show(origin, *popup.allowed)) {
         close_later(popup.window);
         return;
     }
+    // An answer about a document since replaced vouches for nothing shown now.
+    if (question->serial != popup.checks)
+        return;
     popup.origin = std::move(origin);
     popup.verified = true;
     set_title(popup, WEBKIT_WEB_VIEW(source));
@@ -140,7 +151,7 @@ void check_document(Popup& popup, WebKitWebView* webview)
     popup.verified = false;
     static constexpr char read_origin[] = "self.origin";
     webkit_web_view_evaluate_javascript(webview, read_origin, -1, origin_world, nullptr, nullptr, on_origin_read,
-                                        new std::shared_ptr<Popup>(popup.shared_from_this()));
+                                        new OriginQuestion { popup.shared_from_this(), ++popup.checks });
 }
 
 void on_ready_to_show(WebKitWebView* webview, gpointer data)
