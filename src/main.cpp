@@ -2,9 +2,9 @@
 // application to the toolkit until window `main` is closed.
 
 #include "app/application.h"
-#include "app/platform_glib.h"
-#include "app/run_gtk.h"
 #include "config/app_config.h"
+#include "startup/platform_glib.h"
+#include "startup/run_gtk.h"
 
 #include <pthread.h>
 
@@ -61,20 +61,20 @@ int main()
     try {
         static const auto config = assemble_config();
         if (!config)
-            return zelvani::app::exit_fatal;
+            return zelvani::startup::exit_fatal;
         // The application outlives the event loop on purpose: tasks still in
         // flight (a server check waiting on a slow network) may hold on to it,
         // and the process ends here without unwinding under their feet.
-        auto application = zelvani::app::Application::create(*config, zelvani::app::desktop_platform());
+        auto application = zelvani::app::Application::create(*config, zelvani::startup::desktop_platform());
         if (!application) {
             std::fprintf(stderr, "error while running Zelvani: %s\n", application.error().c_str());
-            return zelvani::app::exit_fatal;
+            return zelvani::startup::exit_fatal;
         }
-        const int status = zelvani::app::run(**application);
+        const int status = zelvani::startup::run(**application);
         std::fflush(nullptr);
         std::_Exit(status);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error while running Zelvani: %s\n", error.what());
-        return zelvani::app::exit_fatal;
+        return zelvani::startup::exit_fatal;
     }
 }

@@ -2,12 +2,13 @@
 
 #include "app/managed_state.h"
 #include "app/platform.h"
-#include "app/windows.h"
 #include "bridge/bridge.h"
 #include "config/app_config.h"
 #include "config/command_authority.h"
+#include "connect/allowed.h"
 #include "notification/notification_plugin.h"
 #include "support/task_runner.h"
+#include "windows/window_registry.h"
 
 #include <expected>
 #include <memory>
@@ -32,11 +33,13 @@ public:
 
     const config::AppConfig& config() const { return m_config; }
     ManagedState& state() { return m_state; }
+    // The origins window `main` may show; `create` registers them.
+    connect::Allowed& allowed() { return *m_state.get<connect::Allowed>(); }
     config::CommandAuthority& authority() { return *m_authority; }
     bridge::Bridge& bridge() { return *m_bridge; }
     notification::NotificationPlugin& notifications() { return *m_notifications; }
     support::TaskRunner& tasks() { return *m_tasks; }
-    Windows& windows() { return m_windows; }
+    windows::WindowRegistry& windows() { return m_windows; }
 
 private:
     Application(const config::AppConfig& config, std::unique_ptr<support::TaskRunner> tasks)
@@ -51,7 +54,7 @@ private:
     std::unique_ptr<bridge::Bridge> m_bridge;
     std::shared_ptr<notification::NotificationPlugin> m_notifications;
     std::unique_ptr<support::TaskRunner> m_tasks;
-    Windows m_windows;
+    windows::WindowRegistry m_windows;
 };
 
 } // namespace zelvani::app

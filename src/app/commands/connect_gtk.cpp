@@ -1,5 +1,4 @@
 #include "app/commands/commands.h"
-#include "app/navigation_gtk.h"
 #include "config/builtin_capabilities.h"
 #include "config/window_settings.h"
 #include "connect/allowed.h"
@@ -7,6 +6,7 @@
 #include "connect/early_check.h"
 #include "connect/server_base.h"
 #include "connect/server_check.h"
+#include "navigation/navigation_gtk.h"
 #include "support/run_on_main_glib.h"
 
 #include <webkit2/webkit2.h>
@@ -25,7 +25,7 @@ std::expected<void, std::string> navigate_main(Application& application, const u
         return std::unexpected(std::string(connect::no_window_text));
     const bool posted = support::run_on_main([&application, href = std::string(address.href())] {
         if (auto window = application.windows().find(config::MainWindowSettings::label))
-            load_connect_address(window->webview, href);
+            navigation::load_connect_address(window->webview, href);
     });
     if (!posted)
         return std::unexpected(std::string("failed to send message to the webview"));

@@ -1,9 +1,9 @@
 #include "app/commands/commands.h"
-#include "app/window_state_gtk.h"
 #include "bridge/command_args.h"
 #include "config/window_settings.h"
 #include "notification/notify_request.h"
 #include "support/run_on_main_glib.h"
+#include "windows/window_state_gtk.h"
 
 namespace zelvani::app {
 
@@ -27,7 +27,7 @@ void add_notify_command(Application& application)
 
         // While the user is looking at the window the web app is enough.
         if (auto window = application.windows().find(config::MainWindowSettings::label);
-            window && user_is_looking(window_state_queries(window->window))) {
+            window && windows::user_is_looking(windows::window_state_queries(window->window))) {
             call.resolver.resolve(nullptr);
             return;
         }

@@ -1,7 +1,7 @@
 #include "app/commands/commands.h"
-#include "app/print_gtk.h"
 #include "bridge/command_args.h"
 #include "support/run_on_main_glib.h"
+#include "windows/print_gtk.h"
 
 namespace zelvani::app {
 
@@ -23,7 +23,7 @@ void add_print_page_command(Application& application)
         // that asked.
         const bool posted = support::run_on_main([&application, window_label = call.window_label] {
             if (auto current = application.windows().find(window_label))
-                print_page(current->window, current->webview);
+                windows::print_page(current->window, current->webview);
         });
         if (!posted) {
             call.resolver.reject("runtime error: failed to send message to the webview");

@@ -39,7 +39,7 @@ TEST(Commands, ThoseThatNeverWaitAnswerOnceWhereTheCallArrives)
     install_commands(app);
     // Never shown: the window is gone again before the loop would open its
     // print dialog.
-    app.windows().add("main", WindowEntry { nullptr, nullptr, "main" });
+    app.windows().add("main", windows::WindowEntry { nullptr, nullptr, "main" });
 
     struct Case {
         const char* command;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelvani::navigation {
+
+// The engine's content rules of navigation_filter.h on one content manager
+// (window `main`'s, which its pop-ups run on too), kept in step with the
+// allowed origins. The rules are compiled by the engine into a store in
+// the program's website data folder. Main thread only.
+class NavigationFilter {
+public:
+    // The engine keeps the compiled rules in `directory`.
+    NavigationFilter(WebKitUserContentManager* manager, const std::string& directory);
+    ~NavigationFilter();
+    NavigationFilter(const NavigationFilter&) = delete;
+    NavigationFilter& operator=(const NavigationFilter&) = delete;
+
+    // Compiles the rules for `origins` and puts them in place of the
+    // manager's, then runs `then`. Also runs `then` when the engine cannot
+    // compile them: the navigation hook still judges each main-frame
+    // navigation at its response, only no longer before it starts.
+    void update(const std::vector<std::string>& origins, std::function<void()> then);
+
+private:
+    struct Update;
+    static void on_saved(GObject* store, GAsyncResult* result, gpointer data);
+
+    WebKitUserContentManager* m_manager; // a reference of our own
+    WebKitUserContentFilterStore* m_store;
+    std::shared_ptr<unsigned> m_latest;
+};
+
+} // namespace zelvani::navigation

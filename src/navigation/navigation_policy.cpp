@@ -1,0 +1,32 @@
+#include "navigation/navigation_policy.h"
+
+#include "content/local_content.h"
+#include "opener/system_opener.h"
+
+namespace zelvani::navigation {
+
+namespace {
+
+bool is_always_local_scheme(std::string_view scheme)
+{
+    return scheme == content::local_scheme || scheme == "about" || scheme == "data" || scheme == "blob";
+}
+
+} // namespace
+
+NavigationAction decide_navigation(const url::Url& target, const connect::Allowed& allowed)
+{
+    if (is_always_local_scheme(target.scheme()))
+        return NavigationAction::Allow;
+    if (target.has_host() && target.hostname() == local_content_host)
+        return NavigationAction::Allow;
+    // An opaque origin serialises as "null" but equals no other origin, so it
+    // can never be on the list, whatever the list holds.
+    if (const std::string origin = target.origin(); origin != "null" && allowed.contains(origin))
+        return NavigationAction::Allow;
+    if (opener::is_default_handler_scheme(target.scheme()))
+        return NavigationAction::OpenExternally;
+    return NavigationAction::Refuse;
+}
+
+} // namespace zelvani::navigation

@@ -1,0 +1,35 @@
+#include "navigation/retry_page_gtk.h"
+
+#include "support/run_on_main_glib.h"
+
+#include <string>
+
+namespace zelvani::navigation {
+
+void show_retry_page(WebKitWebView* webview, RetryReason reason, std::chrono::milliseconds delay)
+{
+    support::assert_main_thread();
+    // Loaded from a main-loop source, never from the handler itself: the
+    // engine reports failures and crashes from inside its own load
+    // machinery, which a new load must not reenter.
+    struct Pending {
+        WebKitWebView* webview;
+        std::string url;
+    };
+    auto* pending = new Pending { WEBKIT_WEB_VIEW(g_object_ref(webview)), retry_page_url(reason) };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT_IDLE, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+            const auto& load = *static_cast<Pending*>(data);
+            webkit_web_view_load_uri(load.webview, load.url.c_str());
+            return G_SOURCE_REMOVE;
+        },
+        pending,
+        [](gpointer data) {
+            auto* done = static_cast<Pending*>(data);
+            g_object_unref(done->webview);
+            delete done;
+        });
+}
+
+} // namespace zelvani::navigation

@@ -1,0 +1,28 @@
+#include "windows/popup_document.h"
+
+namespace zelvani::windows {
+
+DecidingDocument deciding_document(const url::Url& target)
+{
+    return target.scheme() == "about" && target.pathname() == "blank" ? DecidingDocument::Initial
+                                                                      : DecidingDocument::FirstLoaded;
+}
+
+bool popup_may_show(std::string_view origin, const connect::Allowed& allowed)
+{
+    // An opaque origin is no one's: a sandboxed document, a data: page.
+    return origin != "null" && !origin.empty() && allowed.contains(origin);
+}
+
+std::string popup_title(std::string_view document_title, std::string_view origin)
+{
+    const auto parsed = url::Url::parse(origin);
+    const std::string host = parsed ? std::string(parsed->hostname()) : std::string();
+    if (document_title.empty())
+        return host;
+    if (host.empty())
+        return std::string(document_title);
+    return std::string(document_title) + " \u2014 " + host;
+}
+
+} // namespace zelvani::windows
