@@ -62,11 +62,11 @@ else
     artifacts="$build/findings"
 fi
 mkdir -p "$artifacts"
-failed=()
-for target in "${targets[@]}"; do
-    corpus="$root/fuzz/corpus/$target"
-    [ -d "$corpus" ] || { echo "no corpus folder for fuzz target $target" >&2; exit 2; }
-    options=(-max_len="$max_len" -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" -print_final_stats=1)
+# Fuzzes one target; its output goes to $work/<target>.log, its verdict to
+# $work/<target>.status.
+fuzz_target() {
+    local target="$1" corpus="$root/fuzz/corpus/$1" dictionary fresh
+    local options=(-max_len="$max_len" -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" -print_final_stats=1)
     dictionary="$(dictionary_of "$target")"
     [ -n "$dictionary" ] && options+=(-dict="$dictionary")
     if [ "$mode" = regression ]; then
@@ -78,22 +78,46 @@ for target in "${targets[@]}"; do
         find "$corpus" -type f | LC_ALL=C sort | paste -sd, - >"$work/$target.seeds"
         options+=(-seed=1 -runs="$runs" -reload=0 -timeout=120 -seed_inputs=@"$work/$target.seeds")
         fresh="$work/$target"
-        echo "== fuzz_$target: $(find "$corpus" -type f | wc -l) corpus inputs, then $runs fresh from seed 1"
     else
         options+=(-max_total_time="$seconds" -timeout=10)
         fresh="$build/explore/$target"
-        echo "== fuzz_$target: exploring for ${seconds}s"
     fi
     mkdir -p "$fresh"
     # The first folder receives new inputs; the committed corpus is only read.
-    inputs=("$fresh")
+    local inputs=("$fresh")
     [ "$mode" = explore ] && inputs+=("$corpus")
     # Without address-space randomisation the same seed takes the same path;
     # with it, where memory lands changes from run to run, and some of the
     # coverage the fuzzer steers by changes with it.
-    launcher=()
+    local launcher=()
     [ "$mode" = regression ] && launcher=(setarch "$(uname -m)" --addr-no-randomize)
-    if ! "${launcher[@]}" "$build/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" >"$work/$target.log" 2>&1; then
+    local status=0
+    "${launcher[@]}" "$build/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" >"$work/$target.log" 2>&1 || status=$?
+    echo "$status" >"$work/$target.status"
+}
+
+for target in "${targets[@]}"; do
+    [ -d "$root/fuzz/corpus/$target" ] || { echo "no corpus folder for fuzz target $target" >&2; exit 2; }
+done
+# Each target runs alone in its own process, so running one per core changes
+# no input any of them sees; the reports follow in the targets' order.
+cores="$(nproc)"
+for target in "${targets[@]}"; do
+    while (($(jobs -rp | wc -l) >= cores)); do
+        wait -n || true
+    done
+    fuzz_target "$target" &
+done
+wait
+
+failed=()
+for target in "${targets[@]}"; do
+    if [ "$mode" = regression ]; then
+        echo "== fuzz_$target: $(find "$root/fuzz/corpus/$target" -type f | wc -l) corpus inputs, then $runs fresh from seed 1"
+    else
+        echo "== fuzz_$target: explored for ${seconds}s"
+    fi
+    if [ "$(cat "$work/$target.status" 2>/dev/null)" != 0 ]; then
         cat "$work/$target.log"
         failed+=("$target")
     else

@@ -9,7 +9,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZELVANI_SANITIZE_BUILD_DIR:-$root/build-asan}"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# -O1 and line tables only: what the sanitizers need for exact reports with
+# file and line, at a good part less compile time than -O2 with full debug
+# information.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
     -DZELVANI_SANITIZE=ON -DZELVANI_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build"
 

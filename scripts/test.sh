@@ -13,8 +13,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 npm ci --prefix "$root/tests/e2e/oidc" --no-audit --no-fund
 "$root/scripts/check_format.sh"
 # Warnings are on in every build; here, where every change must pass, they
-# also stop it.
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+# also stop it. The tree is built with Debian's flags, as the package is, so
+# the packaging test packs the very binary the tests ran instead of
+# compiling everything again.
+(cd "$root" && . scripts/debian_flags.sh &&
+    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
 cmake --build "$root/build"
 ctest --test-dir "$root/build" --output-on-failure --timeout 900 -j2
 

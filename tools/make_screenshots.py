@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Makes the README's screenshots from the real shell under Xvfb:
+"""Makes the screenshots of the README and the docs pages from the real shell under Xvfb:
 
     /usr/bin/python3 tools/make_screenshots.py [--build DIR] [--out DIR]
 

@@ -1,6 +1,7 @@
-"""The Debian package, built as scripts/package.sh builds it (flags from
-dpkg-buildflags, in a build tree of its own) into a scratch directory: its
-fields, its files, its hardening, and what lintian says of it."""
+"""The Debian package, made by scripts/package.sh from the test build tree
+when that tree was built with Debian's flags (the test command's is), else
+in a package tree of its own, into a scratch directory: its fields, its
+files, its hardening, and what lintian says of it."""
 
 import glob
 import os
@@ -30,10 +31,8 @@ class PackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.directory = tempfile.mkdtemp(prefix="zelvani-package-")
-        # The package's build tree lives inside the test build tree, so a
-        # second run only rebuilds what changed.
-        result = subprocess.run([os.path.join(REPOSITORY, "scripts", "package.sh"),
-                                 os.path.join(build_dir(), "package-build"), cls.directory],
+        result = subprocess.run([os.path.join(REPOSITORY, "scripts", "package.sh"), "--from-tree", build_dir(),
+                                 cls.directory],
                                 capture_output=True, text=True)
         if result.returncode != 0:
             raise RuntimeError("scripts/package.sh failed:\n" + result.stdout[-4000:] + result.stderr[-4000:])
