@@ -6,12 +6,22 @@
 # and every fuzz target's fixed regression run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Each step says how long it took, so where the time goes is in every log.
+started=$SECONDS
+step() {
+    echo "== test command: $1 took $((SECONDS - started)) s (at $SECONDS s)"
+    started=$SECONDS
+}
+
 "$root/scripts/setup.sh"
 # The OpenID Connect provider the sign-in tests run (tests/e2e/oidc): a test
 # tool, installed here from its lock file, never by the run command and
 # never shipped.
 npm ci --prefix "$root/tests/e2e/oidc" --no-audit --no-fund
+step "set-up"
 "$root/scripts/check_format.sh"
+step "format check"
 # Warnings are on in every build; here, where every change must pass, they
 # also stop it. The tree is built with Debian's flags, as the package is, so
 # the packaging test packs the very binary the tests ran instead of
@@ -19,7 +29,11 @@ npm ci --prefix "$root/tests/e2e/oidc" --no-audit --no-fund
 (cd "$root" && . scripts/debian_flags.sh &&
     cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
 cmake --build "$root/build"
+step "build"
 ctest --test-dir "$root/build" --output-on-failure --timeout 900 -j2
+step "tests"
 
 "$root/scripts/sanitize.sh"
+step "sanitizer build and tests"
 "$root/scripts/fuzz.sh"
+step "fuzz build and regression"
