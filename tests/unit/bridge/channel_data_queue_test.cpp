@@ -24,9 +24,9 @@ TEST(ChannelDataQueue, IdsCountUpAndEachEntryIsTakenOnce)
     EXPECT_EQ(queue.insert(JsonText::from({ 1, 2 })), 1u);
     EXPECT_EQ(text_of(queue.take(0)), "a");
     EXPECT_EQ(text_of(queue.take(0)), "<none>");
-    const auto json = queue.take(1);
-    ASSERT_TRUE(json.has_value());
-    EXPECT_EQ(std::get<JsonText>(*json).text(), "[1,2]");
+    const auto taken = queue.take(1);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(std::get<JsonText>(*taken).text(), "[1,2]");
     EXPECT_FALSE(queue.take(2).has_value());
     // Freed ids are not reused until the counter comes round again.
     EXPECT_EQ(queue.insert(raw("c")), 2u);

@@ -46,11 +46,11 @@ TEST(InvokeKey, IsTwentyZ85CharactersAndFreshEachTime)
         "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
     std::set<std::string> seen;
     for (int i = 0; i < 8; ++i) {
-        auto key = make_invoke_key();
-        ASSERT_TRUE(key.has_value()) << key.error();
-        ASSERT_EQ(key->size(), 20u);
-        EXPECT_EQ(key->find_first_not_of(alphabet), std::string::npos) << *key;
-        seen.insert(*key);
+        auto drawn = make_invoke_key();
+        ASSERT_TRUE(drawn.has_value()) << drawn.error();
+        ASSERT_EQ(drawn->size(), 20u);
+        EXPECT_EQ(drawn->find_first_not_of(alphabet), std::string::npos) << *drawn;
+        seen.insert(*drawn);
     }
     EXPECT_EQ(seen.size(), 8u);
 }

@@ -82,7 +82,7 @@ std::string error_of(const std::expected<T, std::string>& result)
     return result ? "<read>" : result.error();
 }
 
-TEST(JsonReader, NestingTable)
+TEST(Limits, JsonNestingTable)
 {
     const std::string too_deep = "JSON nests deeper than 128 levels";
     EXPECT_EQ(error_of(read_json(nested(deepest), deepest)), "<read>");

@@ -42,8 +42,8 @@ SchemeRequest with_header(std::string_view name, std::optional<std::string> valu
 
 std::optional<std::string> header(const SchemeAnswer& answer, std::string_view name)
 {
-    for (const auto& [key, value] : answer.headers) {
-        if (key == name)
+    for (const auto& [header_name, value] : answer.headers) {
+        if (header_name == name)
             return value;
     }
     return std::nullopt;

@@ -8,7 +8,7 @@
 namespace zelvani::connect {
 namespace {
 
-constexpr std::string_view default_base = "https://default.example";
+constexpr std::string_view builtin_base = "https://default.example";
 
 TEST(ServerBase, FromVariable)
 {
@@ -32,7 +32,7 @@ TEST(ServerBase, FromVariable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variable.value_or("<unset>"));
-        EXPECT_EQ(server_base_from(c.variable, default_base), c.want);
+        EXPECT_EQ(server_base_from(c.variable, builtin_base), c.want);
     }
 }
 

@@ -15,7 +15,7 @@
 using namespace zelvani::download;
 namespace fs = std::filesystem;
 
-namespace {
+namespace download_files_test {
 
 class DownloadFiles : public testing::Test {
 protected:
@@ -58,7 +58,10 @@ NamingCalls failing(int rename_error, int link_error, int rename_over_error = 0)
     return calls;
 }
 
-} // namespace
+} // namespace download_files_test
+
+using download_files_test::DownloadFiles;
+using download_files_test::failing;
 
 TEST_F(DownloadFiles, TheFolderIsTheDesktopsOrDownloadsInHome)
 {

@@ -222,7 +222,7 @@ std::optional<std::string> check_groups(const json& expected, const UrlPatternCo
     return std::nullopt;
 }
 
-std::optional<std::string> run_case(const json& entry)
+std::optional<std::string> run_pattern_case(const json& entry)
 {
     const auto pattern = construct(entry.at("pattern"));
     // Most cases carry no "expected_obj"; a const object must not be read
@@ -321,7 +321,7 @@ TEST(UrlPatternConformance, EveryUrlPatternTestDataCase)
             ++skipped;
             continue;
         }
-        if (const auto problem = run_case(entry)) {
+        if (const auto problem = run_pattern_case(entry)) {
             ++failed;
             ADD_FAILURE() << "pattern " << key << " inputs " << entry.value("inputs", json()).dump() << ": "
                           << *problem;
