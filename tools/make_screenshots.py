@@ -7,6 +7,7 @@ start-connecting.png  the start page while the server check is under way
 start-offline.png     the start page once the server could not be reached
 demo-app.png          the demo web app from the demo server, loaded
 download-bar.png      the demo web app after its export, with the download bar
+find-bar.png          the demo web app with the find bar open (Ctrl+F), finding "print"
 
 Each one is taken when the window shows it (pixels of the page checked),
 never after a fixed delay. Run it again whenever the look changes.
@@ -111,6 +112,22 @@ class Exported:
             return False
 
 
+class Searched:
+    """Opens the find bar with Ctrl+F and types `word` into it, once. The
+    bar covers the chalk at the window's bottom edge."""
+
+    def __init__(self, word):
+        self.word = word
+
+    def __call__(self, x, window):
+        x.press_keys("Control_L", "f")
+        # The page has the key first, so the bar opens a moment later; typed
+        # before it has the focus, the word would go to the page.
+        wait_for(lambda: not shows_demo_app(x, window), what="the find bar")
+        x.type_text(self.word)
+        return True
+
+
 def shoot(x, server_base, ready, path, env=None):
     env = env or base_environment(x.name)
     env["ZELVANI_SERVER"] = server_base
@@ -165,6 +182,12 @@ def main():
                    (Exported(env), "the export saved"),
                    (Settled(), "the bar and the page to settle")],
                   os.path.join(options.out, "download-bar.png"), env)
+            shoot(x, demo.base,
+                  [(shows_demo_app, "the demo web app"),
+                   (notify_button_centre, "its buttons"),
+                   (Searched("print"), "the search typed"),
+                   (Settled(), "the bar and the page to settle")],
+                  os.path.join(options.out, "find-bar.png"))
         finally:
             demo.stop()
     finally:

@@ -6,7 +6,9 @@
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "windows/desktop_identity_gtk.h"
+#include "windows/find_bar_gtk.h"
 #include "windows/rendering_mode_gtk.h"
+#include "windows/window_keys_gtk.h"
 
 #include <string>
 
@@ -50,6 +52,10 @@ std::expected<MainWindow, std::string> create_main_window(
     GtkWidget* webview = webkit_web_view_new();
     apply_rendering_mode(WEBKIT_WEB_VIEW(webview), rendering);
     gtk_container_add(GTK_CONTAINER(window), download::add_download_bar(WEBKIT_WEB_VIEW(webview)));
+    add_find_bar(WEBKIT_WEB_VIEW(webview));
+    // Closing window `main` ends the program, whichever key asks.
+    attach_window_keys(GTK_WINDOW(window), WEBKIT_WEB_VIEW(webview), WindowKind::Main,
+                       [window] { gtk_window_close(GTK_WINDOW(window)); });
     // The "decide-policy" handlers, in the order they must run: first the
     // download budget's watch of the navigations the user makes, which only
     // watches; then the navigation policy's (`prepare` attaches it), which

@@ -1,15 +1,18 @@
 #include "windows/popup_windows_gtk.h"
 
+#include "config/window_settings.h"
 #include "connect/allowed.h"
 #include "download/download_bar_gtk.h"
 #include "download/script_download_budget_gtk.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
+#include "windows/find_bar_gtk.h"
 #include "windows/popup_document.h"
 #include "windows/popup_rules.h"
 #include "windows/print_gtk.h"
 #include "windows/rendering_mode_gtk.h"
+#include "windows/window_keys_gtk.h"
 
 #include <memory>
 #include <string>
@@ -271,6 +274,13 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     // A pop-up's downloads show in its own bar, as `main`'s do.
     gtk_container_add(GTK_CONTAINER(window), download::add_download_bar(webview));
+    add_find_bar(webview);
+    // The registry outlives every pop-up. Ctrl+Q ends the program, as it
+    // does in window `main`.
+    attach_window_keys(GTK_WINDOW(window), webview, WindowKind::Popup, [registry = &m_registry] {
+        if (const auto main = registry->find(config::MainWindowSettings::label))
+            gtk_window_close(main->window);
+    });
     apply_rendering_mode(webview, m_rendering);
 
     const std::string label = popup_label(++m_serial);

@@ -179,6 +179,23 @@ class XServer:
         xtest.fake_input(self.display, X.KeyRelease, keycode)
         self.display.sync()
 
+    def press_keys(self, *keysym_names):
+        """Presses a combination ("Control_L", "r"): each key down in order,
+        then all up in the reverse order, as fingers do."""
+        from Xlib import XK
+        from Xlib.ext import xtest
+        keycodes = [self.display.keysym_to_keycode(XK.string_to_keysym(name)) for name in keysym_names]
+        for keycode in keycodes:
+            xtest.fake_input(self.display, X.KeyPress, keycode)
+        for keycode in reversed(keycodes):
+            xtest.fake_input(self.display, X.KeyRelease, keycode)
+        self.display.sync()
+
+    def type_text(self, text):
+        """Types lower-case letters and spaces, one key each."""
+        for letter in text:
+            self.press_key("space" if letter == " " else letter)
+
     def click(self, window, x, y, button=1, holding=()):
         """Clicks `button` at (x, y) inside `window`, as a user does, with the
         keys named in `holding` (keysym names, "Control_L") held down."""

@@ -1,0 +1,127 @@
+#include "windows/window_keys.h"
+
+#include "content/local_content.h"
+
+namespace zelvani::windows {
+
+namespace {
+
+bool plain(Modifiers m)
+{
+    return !m.control && !m.shift && !m.alt;
+}
+
+bool only_control(Modifiers m)
+{
+    return m.control && !m.shift && !m.alt;
+}
+
+bool only_shift(Modifiers m)
+{
+    return !m.control && m.shift && !m.alt;
+}
+
+bool control_shift(Modifiers m)
+{
+    return m.control && m.shift && !m.alt;
+}
+
+bool only_alt(Modifiers m)
+{
+    return !m.control && !m.shift && m.alt;
+}
+
+KeyAction reload_action(Key key, Modifiers m)
+{
+    if (key == Key::F5)
+        return plain(m) ? KeyAction::Reload : only_shift(m) ? KeyAction::ReloadBypassingCache : KeyAction::None;
+    if (key == Key::R)
+        return only_control(m) ? KeyAction::Reload
+            : control_shift(m) ? KeyAction::ReloadBypassingCache
+                               : KeyAction::None;
+    return KeyAction::None;
+}
+
+KeyAction close_action(Key key, Modifiers m, WindowKind kind)
+{
+    if (!only_control(m))
+        return KeyAction::None;
+    if (key == Key::W)
+        return kind == WindowKind::Main ? KeyAction::Quit : KeyAction::CloseWindow;
+    if (key == Key::Q)
+        return KeyAction::Quit;
+    return KeyAction::None;
+}
+
+KeyAction page_action(Key key, Modifiers m)
+{
+    switch (key) {
+    case Key::Left:
+        return only_alt(m) ? KeyAction::Back : KeyAction::None;
+    case Key::Right:
+        return only_alt(m) ? KeyAction::Forward : KeyAction::None;
+    case Key::F:
+        return only_control(m) ? KeyAction::OpenFind : KeyAction::None;
+    case Key::G:
+        return only_control(m) ? KeyAction::FindNext : control_shift(m) ? KeyAction::FindPrevious : KeyAction::None;
+    case Key::F3:
+        return plain(m) ? KeyAction::FindNext : only_shift(m) ? KeyAction::FindPrevious : KeyAction::None;
+    case Key::P:
+        return only_control(m) ? KeyAction::Print : KeyAction::None;
+    case Key::F5:
+    case Key::R:
+    case Key::Q:
+    case Key::W:
+    case Key::Other:
+        return KeyAction::None;
+    }
+    return KeyAction::None;
+}
+
+} // namespace
+
+KeyAction key_action(Key key, Modifiers modifiers, WindowKind kind, Showing showing)
+{
+    if (const KeyAction close = close_action(key, modifiers, kind); close != KeyAction::None)
+        return close;
+    const KeyAction reload = reload_action(key, modifiers);
+    if (showing == Showing::StartPage)
+        return reload == KeyAction::None ? KeyAction::None : KeyAction::Retry;
+    if (reload != KeyAction::None)
+        return reload;
+    return page_action(key, modifiers);
+}
+
+KeyAction button_action(MouseButton button, Showing showing)
+{
+    if (showing == Showing::StartPage)
+        return KeyAction::None;
+    switch (button) {
+    case MouseButton::Back:
+        return KeyAction::Back;
+    case MouseButton::Forward:
+        return KeyAction::Forward;
+    case MouseButton::Other:
+        return KeyAction::None;
+    }
+    return KeyAction::None;
+}
+
+Showing showing(std::string_view uri)
+{
+    const std::string_view origin = content::local_origin;
+    if (!uri.starts_with(origin))
+        return Showing::WebApp;
+    // The origin itself, or a path, query or fragment after it: not a host
+    // that merely begins the same ("zelvani://localhost.example").
+    const std::string_view rest = uri.substr(origin.size());
+    return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#' ? Showing::StartPage
+                                                                                             : Showing::WebApp;
+}
+
+bool may_step_to(std::string_view uri)
+{
+    return !uri.empty() && showing(uri) == Showing::WebApp;
+}
+
+} // namespace zelvani::windows

@@ -1,0 +1,215 @@
+#include "windows/window_keys_gtk.h"
+
+#include "support/gobject_ptr_glib.h"
+#include "support/run_on_main_glib.h"
+#include "support/signal_glib.h"
+#include "windows/find_bar_gtk.h"
+#include "windows/print_gtk.h"
+
+#include <memory>
+#include <utility>
+
+namespace zelvani::windows {
+
+namespace {
+
+// What the handlers of one window share.
+struct WindowKeys {
+    GtkWindow* window;
+    WebKitWebView* webview;
+    WindowKind kind;
+    std::function<void()> quit;
+};
+
+// A world of the shell's own, which no page script can reach.
+constexpr const char* keys_world = "zelvani-keys";
+
+Key key_of(guint keyval)
+{
+    switch (gdk_keyval_to_lower(keyval)) {
+    case GDK_KEY_F3:
+        return Key::F3;
+    case GDK_KEY_F5:
+        return Key::F5;
+    case GDK_KEY_f:
+        return Key::F;
+    case GDK_KEY_g:
+        return Key::G;
+    case GDK_KEY_p:
+        return Key::P;
+    case GDK_KEY_q:
+        return Key::Q;
+    case GDK_KEY_r:
+        return Key::R;
+    case GDK_KEY_w:
+        return Key::W;
+    case GDK_KEY_Left:
+        return Key::Left;
+    case GDK_KEY_Right:
+        return Key::Right;
+    default:
+        return Key::Other;
+    }
+}
+
+Modifiers modifiers_of(guint state)
+{
+    const guint held = state & static_cast<guint>(gtk_accelerator_get_default_mod_mask());
+    return Modifiers { .control = (held & GDK_CONTROL_MASK) != 0,
+                       .shift = (held & GDK_SHIFT_MASK) != 0,
+                       .alt = (held & GDK_MOD1_MASK) != 0 };
+}
+
+Showing showing_in(WebKitWebView* webview)
+{
+    const char* uri = webkit_web_view_get_uri(webview);
+    return showing(uri ? uri : "");
+}
+
+// The start page's retry button does the retrying, so a key retries exactly
+// as a click does: only while the button shows (never while a check runs),
+// with the one server check a click makes. The page's script owns the
+// button; the shell only presses it, from a world of its own.
+void retry(WebKitWebView* webview)
+{
+    static constexpr char press_retry[] =
+        "{ const retry = document.getElementById('retry'); if (retry && !retry.hidden) retry.click(); }";
+    webkit_web_view_evaluate_javascript(webview, press_retry, -1, keys_world, nullptr, nullptr, nullptr, nullptr);
+}
+
+void step_history(WebKitWebView* webview, KeyAction action)
+{
+    WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(webview);
+    WebKitBackForwardListItem* item = action == KeyAction::Back ? webkit_back_forward_list_get_back_item(history)
+                                                                : webkit_back_forward_list_get_forward_item(history);
+    const char* uri = item ? webkit_back_forward_list_item_get_uri(item) : nullptr;
+    if (!uri || !may_step_to(uri))
+        return;
+    if (action == KeyAction::Back)
+        webkit_web_view_go_back(webview);
+    else
+        webkit_web_view_go_forward(webview);
+}
+
+// The dialog runs a main loop of its own, which must not run inside the
+// engine's delivery of the key: it opens from the main loop instead.
+void print_later(GtkWindow* window, WebKitWebView* webview)
+{
+    struct Printing {
+        support::GWeakPtr<GtkWindow> window;
+        support::GWeakPtr<WebKitWebView> webview;
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+            auto& printing = *static_cast<Printing*>(data);
+            auto kept_window = printing.window.lock();
+            auto kept_view = printing.webview.lock();
+            if (kept_window && kept_view)
+                print_page(kept_window.get(), kept_view.get());
+            return G_SOURCE_REMOVE;
+        },
+        new Printing { support::GWeakPtr<GtkWindow>(window), support::GWeakPtr<WebKitWebView>(webview) },
+        [](gpointer data) { delete static_cast<Printing*>(data); });
+}
+
+bool act(WindowKeys& keys, KeyAction action)
+{
+    switch (action) {
+    case KeyAction::None:
+        return false;
+    case KeyAction::Reload:
+        webkit_web_view_reload(keys.webview);
+        return true;
+    case KeyAction::ReloadBypassingCache:
+        webkit_web_view_reload_bypass_cache(keys.webview);
+        return true;
+    case KeyAction::Retry:
+        retry(keys.webview);
+        return true;
+    case KeyAction::Back:
+    case KeyAction::Forward:
+        step_history(keys.webview, action);
+        return true;
+    case KeyAction::OpenFind:
+        open_find_bar(keys.webview);
+        return true;
+    case KeyAction::FindNext:
+        find_again(keys.webview, FindStep::Next);
+        return true;
+    case KeyAction::FindPrevious:
+        find_again(keys.webview, FindStep::Previous);
+        return true;
+    case KeyAction::Print:
+        print_later(keys.window, keys.webview);
+        return true;
+    case KeyAction::CloseWindow:
+        gtk_window_close(keys.window);
+        return true;
+    case KeyAction::Quit:
+        keys.quit();
+        return true;
+    }
+    return false;
+}
+
+KeyAction action_for(const WindowKeys& keys, const GdkEventKey* event)
+{
+    return key_action(key_of(event->keyval), modifiers_of(event->state), keys.kind, showing_in(keys.webview));
+}
+
+// Runs after the window's own handling, which hands the key to the focused
+// widget: it sees only keys nobody took, the page's leftovers among them
+// (the engine sends those to the window again once the page has said so).
+gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    support::assert_main_thread();
+    auto& keys = *static_cast<WindowKeys*>(data);
+    return act(keys, action_for(keys, event));
+}
+
+// Runs before the engine: Alt+Left and Alt+Right only. The engine would take
+// them as a sideways scroll by a page and report them handled even when
+// nothing scrolled, so they would never come back.
+gboolean on_view_key(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    support::assert_main_thread();
+    auto& keys = *static_cast<WindowKeys*>(data);
+    const KeyAction action = action_for(keys, event);
+    if (action != KeyAction::Back && action != KeyAction::Forward)
+        return FALSE;
+    return act(keys, action);
+}
+
+gboolean on_view_button(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    support::assert_main_thread();
+    auto& keys = *static_cast<WindowKeys*>(data);
+    if (event->type != GDK_BUTTON_PRESS)
+        return FALSE;
+    // The toolkit numbers the extra buttons 8 (back) and 9 (forward).
+    const MouseButton button = event->button == 8 ? MouseButton::Back
+        : event->button == 9                      ? MouseButton::Forward
+                                                  : MouseButton::Other;
+    return act(keys, button_action(button, showing_in(keys.webview)));
+}
+
+} // namespace
+
+void attach_window_keys(GtkWindow* window, WebKitWebView* webview, WindowKind kind, std::function<void()> quit)
+{
+    support::assert_main_thread();
+    auto keys = std::make_shared<WindowKeys>(WindowKeys { window, webview, kind, std::move(quit) });
+    // The window and its view go together; each handler ends with the other
+    // as well, so neither reaches a widget already gone.
+    GClosure* after = g_cclosure_new(G_CALLBACK(on_window_key), keys.get(), nullptr);
+    g_closure_add_finalize_notifier(after, new std::shared_ptr<WindowKeys>(keys), [](gpointer share, GClosure*) {
+        delete static_cast<std::shared_ptr<WindowKeys>*>(share);
+    });
+    g_object_watch_closure(G_OBJECT(webview), after);
+    g_signal_connect_closure(window, "key-press-event", after, TRUE);
+    support::connect_sharing(webview, "key-press-event", G_CALLBACK(on_view_key), keys, G_OBJECT(window));
+    support::connect_sharing(webview, "button-press-event", G_CALLBACK(on_view_button), keys, G_OBJECT(window));
+}
+
+} // namespace zelvani::windows

@@ -1,0 +1,222 @@
+"""The keys a desktop user expects, and the find bar, in the real window.
+
+Keys are pressed through the X server, so the toolkit and the engine see
+real input: the page gets each key first, and the window acts only on what
+the page leaves alone.
+"""
+
+import unittest
+
+from accessibility import accessible_objects
+from harness import retry_button_shown, wait_for
+from services import STEP_RUNNER
+from shell_case import ShellTestCase
+
+# Reports every time a page shows (counted across loads in the tab's session
+# storage; a page the engine kept for going back does not load again, but
+# shows again) and the keys the test uses as signals: "p" makes the page prevent
+# F5 from then on, "x" only reports, "n" goes to the second page.
+KEY_PAGE = """
+<p>Holtvenster speelt thuis. Het veld van HOLTVENSTER ligt achter de kantine.</p>
+<script>
+let loads = 0;
+addEventListener("pageshow", () => {
+  loads = Number(sessionStorage.loads || 0) + 1;
+  sessionStorage.loads = loads;
+  report({ loaded: loads, here });
+});
+const here = location.pathname;
+addEventListener("keydown", (event) => {
+  if (event.key === "F5" && sessionStorage.prevent === "yes") {
+    event.preventDefault();
+    report({ prevented: loads, here });
+  } else if (event.key === "p") {
+    sessionStorage.prevent = "yes";
+    report({ preventing: loads, here });
+  } else if (event.key === "x") {
+    report({ x: loads, here });
+  } else if (event.key === "n") {
+    location.href = "/app/two";
+  }
+});
+</script>
+"""
+
+
+def config_checks(server):
+    return sum(1 for _, path, _ in server.requests if path == "/api/config")
+
+
+class KeysTestCase(ShellTestCase):
+    """Without a window manager the shell's window has the keyboard as soon
+    as it shows (and with one, the toolkit's widgets stay off the
+    accessibility bus here)."""
+
+    def start_app(self, body=KEY_PAGE, with_accessibility=False):
+        if with_accessibility:
+            self.start_bus(with_notification_server=False)
+            # The toolkit's bridge then registers the window's widgets on the
+            # bus's accessibility bus.
+            self.env.pop("NO_AT_BRIDGE", None)
+        self.app_page(body)
+        self.server.page("/app/two", "<!doctype html><meta charset=utf-8><title>two</title>" + body.replace(
+            "<script>", "<script>" + REPORT_FUNCTION, 1))
+        self.window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"loaded": 1, "here": "/app/"})
+        # The window has the keyboard once a key reaches the page.
+        self.press_until_seen("x")
+
+    def press_until_seen(self, key):
+        def seen():
+            self.x.press_key(key)
+            try:
+                report = self.server.next_report(timeout=2)
+            except TimeoutError:
+                return None
+            return report if "x" in report else None
+        return wait_for(seen, what="the page to get the keyboard")
+
+    def next_report(self):
+        return self.server.next_report()
+
+
+REPORT_FUNCTION = """
+function report(value) {
+  return fetch("/report", { method: "POST", body: JSON.stringify(value) });
+}
+"""
+
+
+class ReloadTest(KeysTestCase):
+    def test_f5_reloads_unless_the_page_prevents_it(self):
+        self.start_app()
+        self.x.press_key("F5")
+        self.assertEqual(self.next_report(), {"loaded": 2, "here": "/app/"})
+        self.x.press_keys("Control_L", "r")
+        self.assertEqual(self.next_report(), {"loaded": 3, "here": "/app/"})
+
+        # A web app that binds F5 itself keeps it: the page sees the key and
+        # nothing reloads. The engine answers keys in order, so by the time
+        # "x" reaches the page, the window has already acted on F5 if it was
+        # going to, and "x" is reported by the document that saw F5.
+        self.x.press_key("p")
+        self.assertEqual(self.next_report(), {"preventing": 3, "here": "/app/"})
+        self.x.press_key("F5")
+        self.assertEqual(self.next_report(), {"prevented": 3, "here": "/app/"})
+        self.x.press_key("x")
+        self.assertEqual(self.next_report(), {"x": 3, "here": "/app/"})
+        # Ctrl+R is still the window's: the next load is the fourth, not a
+        # fifth after a reload F5 would have started.
+        self.x.press_keys("Control_L", "r")
+        self.assertEqual(self.next_report(), {"loaded": 4, "here": "/app/"})
+
+    def test_f5_on_the_start_page_retries_as_its_button_does(self):
+        self.app_page("<script>report({ loaded: true });</script>")
+        self.server.routes["/api/config"] = (500, "text/plain", "down for maintenance", {})
+        window = self.start_shell()
+        wait_for(lambda: retry_button_shown(self.x, window), what="the retry button")
+        self.server.config("{}")
+        self.x.press_key("F5")
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        # One check for the key, as for a click.
+        self.assertEqual(config_checks(self.server), 2)
+
+
+class HistoryTest(KeysTestCase):
+    def test_back_and_forward_never_reach_the_start_page(self):
+        self.start_app()
+        self.x.press_key("n")
+        self.assertEqual(self.next_report(), {"loaded": 2, "here": "/app/two"})
+        self.x.press_keys("Alt_L", "Left")
+        self.assertEqual(self.next_report(), {"loaded": 3, "here": "/app/"})
+
+        # On the web app's first page, back stays there. Had it gone back to
+        # the start page, that would connect and load the web app anew (a
+        # page at /app/), and forward would have nowhere to go; instead
+        # forward goes on to the second page.
+        self.x.press_keys("Alt_L", "Left")
+        self.x.press_keys("Alt_L", "Right")
+        self.assertEqual(self.next_report(), {"loaded": 4, "here": "/app/two"})
+        self.assertEqual(config_checks(self.server), 1)
+
+        # The mouse's back and forward buttons do the same.
+        geometry = self.window.get_geometry()
+        self.x.click(self.window, geometry.width // 2, geometry.height // 2, button=8)
+        self.assertEqual(self.next_report(), {"loaded": 5, "here": "/app/"})
+        self.x.click(self.window, geometry.width // 2, geometry.height // 2, button=8)
+        self.x.click(self.window, geometry.width // 2, geometry.height // 2, button=9)
+        self.assertEqual(self.next_report(), {"loaded": 6, "here": "/app/two"})
+        self.assertEqual(config_checks(self.server), 1)
+
+
+class FindBarTest(KeysTestCase):
+    def widgets(self):
+        return accessible_objects(self.bus.address, self.shell.process.pid)
+
+    def showing(self):
+        return [item for item in self.widgets() if item["showing"]]
+
+    def status_shows(self, text):
+        return any(item["role"] == "label" and (item["name"] == text or item["text"] == text)
+                   for item in self.showing())
+
+    def wait_for_status(self, text):
+        wait_for(lambda: self.status_shows(text), what=f"the find bar saying {text!r}")
+
+    def entry(self):
+        found = [item for item in self.showing() if item["name"] == "Zoeken op de pagina"]
+        return found[0] if found else None
+
+    def test_finds_steps_and_closes(self):
+        self.start_app(with_accessibility=True)
+        self.assertIsNone(self.entry())
+
+        self.x.press_keys("Control_L", "f")
+        entry = wait_for(lambda: (lambda e: e if e and e["focused"] else None)(self.entry()),
+                         what="the focused search entry")
+        self.assertIn(entry["role"], ("text", "entry"))
+        names = {item["name"] for item in self.showing() if item["role"] == "push button"}
+        self.assertLessEqual({"Vorige overeenkomst", "Volgende overeenkomst", "Zoeken sluiten"}, names)
+
+        # Case does not matter: both spellings on the page count.
+        self.x.type_text("holtvenster")
+        self.wait_for_status("1 van 2")
+        self.x.press_key("Return")
+        self.wait_for_status("2 van 2")
+        self.x.press_key("Return")  # wraps
+        self.wait_for_status("1 van 2")
+        self.x.press_keys("Shift_L", "Return")
+        self.wait_for_status("2 van 2")
+
+        self.x.type_text("x")
+        self.wait_for_status("Niet gevonden")
+
+        # Escape closes the bar and the page has the keyboard again.
+        self.x.press_key("Escape")
+        wait_for(lambda: self.entry() is None, what="the find bar to close")
+        self.x.press_key("x")
+        self.assertEqual(self.next_report(), {"x": 1, "here": "/app/"})
+
+
+class PrintKeyTest(KeysTestCase):
+    def print_dialog_ids(self):
+        return sorted(window.id for window in self.x.find_windows("Print"))
+
+    def test_ctrl_p_opens_one_print_dialog(self):
+        self.app_page(STEP_RUNNER)
+        self.window = self.start_shell()
+        wait_for(lambda: self.server.run_step({"cmd": "enable_notifications"})["focus"], what="the window's focus")
+        # Pressed twice before the first dialog is up: still one dialog.
+        self.x.press_keys("Control_L", "p")
+        self.x.press_keys("Control_L", "p")
+        dialog = self.x.wait_for_window("Print")
+        # The page is answered while the dialog is open, so the shell has
+        # handled both keys by now, and a print_page call opens none either.
+        self.assertEqual(self.server.run_step({"cmd": "print_page"})["ok"], None)
+        self.assertEqual(self.print_dialog_ids(), [dialog.id])
+        self.x.close(dialog)
+        wait_for(lambda: not self.print_dialog_ids(), what="the dialog to close")
+
+
+if __name__ == "__main__":
+    unittest.main()

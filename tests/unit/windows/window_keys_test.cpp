@@ -1,0 +1,100 @@
+#include "windows/window_keys.h"
+
+#include <gtest/gtest.h>
+
+using namespace zelvani::windows;
+
+namespace {
+
+constexpr Modifiers none {};
+constexpr Modifiers ctrl { .control = true };
+constexpr Modifiers shift { .shift = true };
+constexpr Modifiers ctrl_shift { .control = true, .shift = true };
+constexpr Modifiers alt { .alt = true };
+constexpr Modifiers ctrl_alt { .control = true, .alt = true };
+
+} // namespace
+
+TEST(WindowKeys, WhatEachKeyDoes)
+{
+    struct Case {
+        const char* name;
+        Key key;
+        Modifiers modifiers;
+        WindowKind kind;
+        Showing showing;
+        KeyAction want;
+    };
+    constexpr auto main = WindowKind::Main;
+    constexpr auto popup = WindowKind::Popup;
+    constexpr auto app = Showing::WebApp;
+    constexpr auto start = Showing::StartPage;
+    const Case cases[] = {
+        { "F5 reloads", Key::F5, none, main, app, KeyAction::Reload },
+        { "Ctrl+R reloads", Key::R, ctrl, main, app, KeyAction::Reload },
+        { "Shift+F5 skips the cache", Key::F5, shift, main, app, KeyAction::ReloadBypassingCache },
+        { "Ctrl+Shift+R skips the cache", Key::R, ctrl_shift, main, app, KeyAction::ReloadBypassingCache },
+        { "a plain R is typing", Key::R, none, main, app, KeyAction::None },
+        { "Ctrl+Alt+F5 is no reload", Key::F5, ctrl_alt, main, app, KeyAction::None },
+        { "Alt+Left goes back", Key::Left, alt, main, app, KeyAction::Back },
+        { "Alt+Right goes forward", Key::Right, alt, main, app, KeyAction::Forward },
+        { "a plain arrow is the page's", Key::Left, none, main, app, KeyAction::None },
+        { "Ctrl+Alt+Left is the desktop's", Key::Left, ctrl_alt, main, app, KeyAction::None },
+        { "Ctrl+F finds", Key::F, ctrl, main, app, KeyAction::OpenFind },
+        { "Ctrl+G finds the next", Key::G, ctrl, main, app, KeyAction::FindNext },
+        { "Ctrl+Shift+G finds the previous", Key::G, ctrl_shift, main, app, KeyAction::FindPrevious },
+        { "F3 finds the next", Key::F3, none, main, app, KeyAction::FindNext },
+        { "Shift+F3 finds the previous", Key::F3, shift, main, app, KeyAction::FindPrevious },
+        { "Ctrl+P prints", Key::P, ctrl, main, app, KeyAction::Print },
+        { "Ctrl+Shift+P is not print", Key::P, ctrl_shift, main, app, KeyAction::None },
+        { "Ctrl+W in main ends the program", Key::W, ctrl, main, app, KeyAction::Quit },
+        { "Ctrl+Q in main ends the program", Key::Q, ctrl, main, app, KeyAction::Quit },
+        { "Ctrl+W in a pop-up closes only it", Key::W, ctrl, popup, app, KeyAction::CloseWindow },
+        { "Ctrl+Q in a pop-up ends the program", Key::Q, ctrl, popup, app, KeyAction::Quit },
+        { "keys in a pop-up as in main", Key::F, ctrl, popup, app, KeyAction::OpenFind },
+        { "other keys are the page's", Key::Other, ctrl, main, app, KeyAction::None },
+        // On the start page the reload keys retry, and only closing works besides.
+        { "start page: F5 retries", Key::F5, none, main, start, KeyAction::Retry },
+        { "start page: Ctrl+R retries", Key::R, ctrl, main, start, KeyAction::Retry },
+        { "start page: Shift+F5 retries", Key::F5, shift, main, start, KeyAction::Retry },
+        { "start page: Ctrl+Q still closes", Key::Q, ctrl, main, start, KeyAction::Quit },
+        { "start page: no back", Key::Left, alt, main, start, KeyAction::None },
+        { "start page: no find", Key::F, ctrl, main, start, KeyAction::None },
+        { "start page: no print", Key::P, ctrl, main, start, KeyAction::None },
+        { "start page: no find next", Key::F3, none, main, start, KeyAction::None },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(key_action(c.key, c.modifiers, c.kind, c.showing), c.want);
+    }
+}
+
+TEST(WindowKeys, MouseButtons)
+{
+    EXPECT_EQ(button_action(MouseButton::Back, Showing::WebApp), KeyAction::Back);
+    EXPECT_EQ(button_action(MouseButton::Forward, Showing::WebApp), KeyAction::Forward);
+    EXPECT_EQ(button_action(MouseButton::Other, Showing::WebApp), KeyAction::None);
+    EXPECT_EQ(button_action(MouseButton::Back, Showing::StartPage), KeyAction::None);
+}
+
+TEST(WindowKeys, HistoryNeverStepsOntoTheStartPage)
+{
+    struct Case {
+        const char* uri;
+        bool may;
+    };
+    const Case cases[] = {
+        { "zelvani://localhost", false },
+        { "zelvani://localhost/", false },
+        { "zelvani://localhost/?retry=unreachable", false },
+        { "zelvani://localhost#top", false },
+        { "zelvani://localhost.example/", true }, // another host, whatever it begins with
+        { "http://127.0.0.1:8080/app/", true },
+        { "https://zelvani.example/app/rooster", true },
+        { "", false }, // no item at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        EXPECT_EQ(may_step_to(c.uri), c.may);
+    }
+}
