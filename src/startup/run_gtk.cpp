@@ -9,6 +9,7 @@
 #include "content/local_scheme_gtk.h"
 #include "download/downloads_gtk.h"
 #include "navigation/navigation_gtk.h"
+#include "permissions/permission_questions_gtk.h"
 #include "startup/sandbox_gtk.h"
 #include "startup/server_warmup_gtk.h"
 #include "startup/single_instance_gtk.h"
@@ -105,6 +106,10 @@ gboolean on_setup(gpointer data)
                 navigation_filter(webview, application));
             windows::attach_crash_recovery(webview);
             windows::attach_print_guard(webview);
+            const std::string data_folder = default_website_data_directory();
+            permissions::ask_permissions(webview, application.allowed(),
+                                         data_folder.empty() ? data_folder
+                                                             : data_folder + "/" + permissions::answers_file_name);
             return bridge::attach_bridge(webview, application.bridge(), site, [popups] {
                 const auto open = popups.lock();
                 return open ? open->open_webviews() : std::vector<WebKitWebView*> {};

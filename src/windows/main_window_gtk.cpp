@@ -3,6 +3,7 @@
 #include "config/window_settings.h"
 #include "download/download_bar_gtk.h"
 #include "download/script_download_budget_gtk.h"
+#include "permissions/permission_bar_gtk.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "windows/desktop_identity_gtk.h"
@@ -49,7 +50,9 @@ std::expected<MainWindow, std::string> create_main_window(
     // puts it for this program.
     GtkWidget* webview = webkit_web_view_new();
     apply_rendering_mode(WEBKIT_WEB_VIEW(webview), rendering);
-    gtk_container_add(GTK_CONTAINER(window), download::add_download_bar(WEBKIT_WEB_VIEW(webview)));
+    gtk_container_add(
+        GTK_CONTAINER(window),
+        permissions::add_question_bar(WEBKIT_WEB_VIEW(webview), download::add_download_bar(WEBKIT_WEB_VIEW(webview))));
     // The "decide-policy" handlers, in the order they must run: first the
     // download budget's watch of the navigations the user makes, which only
     // watches; then the navigation policy's (`prepare` attaches it), which
