@@ -1,6 +1,7 @@
 #include "startup/run_gtk.h"
 
 #include "app/commands/commands.h"
+#include "appearance/desktop_style_gtk.h"
 #include "bridge/bridge_gtk.h"
 #include "config/window_settings.h"
 #include "connect/allowed.h"
@@ -174,6 +175,8 @@ int run(Application& application)
         return exit_fatal;
     }
     give_startup_id_to_display(launch_startup_id);
+    // From the first frame on, the window and the pages follow the desktop's light or dark style.
+    const appearance::DesktopStyle desktop_style;
 
     // The sandbox launcher's trial run takes a while: it runs while the
     // engine's context is set up and the loop starts, and is waited for just
