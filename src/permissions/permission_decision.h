@@ -13,10 +13,11 @@ struct Asker {
     // The request comes from window `main`'s web view (not a pop-up's).
     bool in_main_window = false;
     // The origin of the document the web view has committed to, and whether
-    // it is one the window may show. The engine refuses frames of other
-    // sites before they can ask (their default permissions policy is the
-    // top document's own origin), so what asks here is that document or a
-    // frame of its own origin.
+    // it is one the window may show. The engine does not say which frame
+    // asks; it refuses frames of other sites before they can (the default
+    // permissions policy of these features is the top document's own
+    // origin), so what asks is that document, a frame of its origin, or a
+    // frame it let in with an `allow` attribute, which asks in its name.
     std::string origin;
     bool origin_allowed = false;
 };

@@ -98,6 +98,17 @@ class PermissionTest(ShellTestCase):
         self.start()
         wait_for(self.bar_asks, what="the question in the bar")
 
+    def test_a_question_goes_with_its_page(self):
+        # The page leaves for another document of the web app while its
+        # question waits; the new page asks nothing.
+        self.server.page("/app/quiet", "<!doctype html><title>app</title>")
+        self.start(ASK_SCRIPT + '<script>fetch("/step").then((r) => r.json())'
+                   '.then((step) => { location.href = step.go; });</script>')
+        wait_for(self.bar_asks, what="the question in the bar")
+        self.server.steps.put({"go": "/app/quiet"})
+        wait_for(lambda: self.server.saw("/app/quiet"), what="the next page")
+        wait_for(lambda: not self.bar_asks(), what="the bar gone with its page")
+
     def test_a_frame_of_another_site_gets_no_bar(self):
         other = WebServer()
         self.addCleanup(other.stop)
