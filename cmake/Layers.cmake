@@ -16,15 +16,16 @@
 
 set(ZELVANI_PURE_LIBRARIES
     zelvani_support zelvani_url zelvani_config zelvani_authority zelvani_content zelvani_opener
-    zelvani_bridge zelvani_connect zelvani_notification zelvani_download zelvani_navigation zelvani_windows
-    zelvani_app zelvani_startup)
+    zelvani_bridge zelvani_connect zelvani_notification zelvani_download zelvani_navigation
+    zelvani_permissions zelvani_appearance zelvani_windows zelvani_app zelvani_startup)
 set(ZELVANI_GLUE_LIBRARIES
     zelvani_support_glib zelvani_support_webkit zelvani_content_gtk zelvani_opener_glib zelvani_bridge_gtk
-    zelvani_notification_gio zelvani_download_gtk zelvani_navigation_gtk zelvani_windows_gtk zelvani_app_gtk
-    zelvani_startup_gtk)
+    zelvani_notification_gio zelvani_download_gtk zelvani_navigation_gtk zelvani_permissions_gtk
+    zelvani_appearance_gtk zelvani_windows_gtk zelvani_app_gtk zelvani_startup_gtk)
 # Lower layers first.
 set(ZELVANI_FOLDER_ORDER
-    support url config content opener bridge connect notification download navigation windows app startup)
+    support url config content opener bridge connect notification download navigation permissions appearance
+    windows app startup)
 # What a pure library must not link, directly or through another library.
 set(ZELVANI_TOOLKIT_TARGETS PkgConfig::GLIB PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::GDK_PIXBUF)
 

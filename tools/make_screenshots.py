@@ -8,6 +8,7 @@ start-offline.png     the start page once the server could not be reached
 demo-app.png          the demo web app from the demo server, loaded
 download-bar.png      the demo web app after its export, with the download bar
 find-bar.png          the demo web app with the find bar open (Ctrl+F), finding "print"
+permission-question.png  a web app asking for the user's location, with the question bar
 
 Each one is taken when the window shows it (pixels of the page checked),
 never after a fixed delay. Run it again whenever the look changes.
@@ -26,6 +27,7 @@ from demo_app import PITCH, export_button_centre, notify_button_centre, shows_de
 from demo_server import DemoServer  # noqa: E402
 from harness import (Shell, XServer, base_environment, close_to, remove_tree,  # noqa: E402
                      retry_button_shown, wait_for)
+from services import WebServer  # noqa: E402
 
 WHITE = (0xFF, 0xFF, 0xFF)
 
@@ -128,6 +130,20 @@ class Searched:
         return True
 
 
+# A web app that asks for the user's location as it loads, on the pitch's green.
+ASKING_APP = """<!doctype html><html lang="nl"><head><meta charset="utf-8"><title>Velden</title>
+<style>body { margin: 0; padding: 48px; background: #0a5a3c; color: #fff; font: 20px/1.5 sans-serif; }
+h1 { margin: 0 0 8px; }</style></head>
+<body><h1>Velden in de buurt</h1><p>Waar is het dichtstbijzijnde veld?</p>
+<script>navigator.geolocation.getCurrentPosition(() => {}, () => {});</script></body></html>"""
+
+
+def question_bar_shown(x, window):
+    """The bar above the page: the window's top rows are no longer the page's green."""
+    pixel = x.screenshot(window)
+    return not close_to(pixel(pixel.width // 2, 4), PITCH)
+
+
 def shoot(x, server_base, ready, path, env=None):
     env = env or base_environment(x.name)
     env["ZELVANI_SERVER"] = server_base
@@ -190,6 +206,16 @@ def main():
                   os.path.join(options.out, "find-bar.png"))
         finally:
             demo.stop()
+
+        asking = WebServer()
+        try:
+            asking.config()
+            asking.page("/app/", ASKING_APP)
+            shoot(x, asking.origin,
+                  [(question_bar_shown, "the question bar"), (Settled(), "the bar to settle")],
+                  os.path.join(options.out, "permission-question.png"))
+        finally:
+            asking.stop()
     finally:
         x.stop()
 

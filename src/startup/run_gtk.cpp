@@ -1,6 +1,7 @@
 #include "startup/run_gtk.h"
 
 #include "app/commands/commands.h"
+#include "appearance/desktop_style_gtk.h"
 #include "bridge/bridge_gtk.h"
 #include "config/window_settings.h"
 #include "connect/allowed.h"
@@ -9,6 +10,7 @@
 #include "content/local_scheme_gtk.h"
 #include "download/downloads_gtk.h"
 #include "navigation/navigation_gtk.h"
+#include "permissions/permission_questions_gtk.h"
 #include "startup/sandbox_gtk.h"
 #include "startup/server_warmup_gtk.h"
 #include "startup/single_instance_gtk.h"
@@ -105,6 +107,10 @@ gboolean on_setup(gpointer data)
                 navigation_filter(webview, application));
             windows::attach_crash_recovery(webview);
             windows::attach_print_guard(webview);
+            const std::string data_folder = default_website_data_directory();
+            permissions::ask_permissions(webview, application.allowed(),
+                                         data_folder.empty() ? data_folder
+                                                             : data_folder + "/" + permissions::answers_file_name);
             return bridge::attach_bridge(webview, application.bridge(), site, [popups] {
                 const auto open = popups.lock();
                 return open ? open->open_webviews() : std::vector<WebKitWebView*> {};
@@ -169,6 +175,8 @@ int run(Application& application)
         return exit_fatal;
     }
     give_startup_id_to_display(launch_startup_id);
+    // From the first frame on, the window and the pages follow the desktop's light or dark style.
+    const appearance::DesktopStyle desktop_style;
 
     // The sandbox launcher's trial run takes a while: it runs while the
     // engine's context is set up and the loop starts, and is waited for just

@@ -3,6 +3,7 @@
 #include "config/window_settings.h"
 #include "download/download_bar_gtk.h"
 #include "download/script_download_budget_gtk.h"
+#include "permissions/permission_bar_gtk.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "windows/desktop_identity_gtk.h"
@@ -51,7 +52,9 @@ std::expected<MainWindow, std::string> create_main_window(
     // puts it for this program.
     GtkWidget* webview = webkit_web_view_new();
     apply_rendering_mode(WEBKIT_WEB_VIEW(webview), rendering);
-    gtk_container_add(GTK_CONTAINER(window), download::add_download_bar(WEBKIT_WEB_VIEW(webview)));
+    gtk_container_add(
+        GTK_CONTAINER(window),
+        permissions::add_question_bar(WEBKIT_WEB_VIEW(webview), download::add_download_bar(WEBKIT_WEB_VIEW(webview))));
     add_find_bar(WEBKIT_WEB_VIEW(webview));
     // Closing window `main` ends the program, whichever key asks.
     attach_window_keys(GTK_WINDOW(window), WEBKIT_WEB_VIEW(webview), WindowKind::Main,

@@ -3,8 +3,8 @@
 The AT-SPI client library reads the session bus address once, when it
 starts, so every look runs in a short-lived process of its own with the test's
 private bus: `python3 accessibility.py <bus address> <pid> dump` prints the
-application's accessible objects as JSON, and `... press <name>` presses the
-last push button of that name.
+application's accessible objects as JSON, `... press <name>` presses the
+last push button of that name, and `... where <name>` tells where it is.
 """
 
 import json
@@ -36,6 +36,13 @@ def press(bus_address, pid, name):
     """Presses the last showing push button named `name` (the newest row's),
     as a screen reader's user does; False when there is none."""
     return json.loads(_run(bus_address, pid, "press", name))
+
+
+def where(bus_address, pid, name):
+    """The centre of the last showing push button named `name`, as (x, y)
+    inside its top-level window, for a real click there; None when there is none."""
+    found = json.loads(_run(bus_address, pid, "where", name))
+    return tuple(found) if found else None
 
 
 # -- the probe itself, in its own process -----------------------------------
@@ -93,14 +100,19 @@ def _main(bus_address, pid, command, *args):
         _walk(app, found)
     if command == "dump":
         print(json.dumps([{k: v for k, v in item.items() if k != "node"} for item in found]))
-    elif command == "press":
+    elif command in ("press", "where"):
         buttons = [item for item in found
                    if item["role"] == "push button" and item["name"] == args[0] and item["showing"]]
         if not buttons:
-            print("false")
+            print("false" if command == "press" else "null")
             return
-        buttons[-1]["node"].get_action_iface().do_action(0)
-        print("true")
+        node = buttons[-1]["node"]
+        if command == "press":
+            node.get_action_iface().do_action(0)
+            print("true")
+            return
+        box = node.get_component_iface().get_extents(Atspi.CoordType.WINDOW)
+        print(json.dumps([box.x + box.width // 2, box.y + box.height // 2]))
 
 
 if __name__ == "__main__":

@@ -397,3 +397,28 @@ class FileManager:
 
     def stop(self):
         terminate(self.process)
+
+
+class SettingsPortal:
+    """A stand-in for the desktop's settings portal on `bus`, saying
+    `scheme` (0 no preference, 1 dark, 2 light) for the colour scheme until
+    `switch` changes it, as a user switching the desktop's style does."""
+
+    def __init__(self, bus, scheme):
+        self.bus = bus
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus.address)
+        self.process = subprocess.Popen(
+            [SYSTEM_PYTHON, os.path.join(TEST_DATA, "dbus", "settings_portal.py"), str(scheme)],
+            env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if self.process.stdout.readline().strip() != b"ready":
+            raise RuntimeError(f"the settings portal did not start (status {self.process.poll()})")
+
+    def switch(self, scheme):
+        subprocess.run(
+            ["dbus-send", f"--bus={self.bus.address}", "--print-reply", "--dest=org.freedesktop.portal.Desktop",
+             "/org/freedesktop/portal/desktop", "com.holtvenster.zelvani.Test.SetColorScheme", f"uint32:{scheme}"],
+            capture_output=True, check=True)
+
+    def stop(self):
+        terminate(self.process)
+        self.process.stdout.close()

@@ -1,0 +1,32 @@
+#include "permissions/permission_decision.h"
+
+#include <algorithm>
+
+namespace zelvani::permissions {
+
+Decision decide(const Asker& asker, const PermissionKinds& kinds, const PermissionStore& answers)
+{
+    if (!asker.in_main_window || !asker.origin_allowed || asker.origin.empty() || kinds.empty())
+        return Decision::Deny;
+    const auto answered = [&](Answer want) {
+        return [&, want](PermissionKind kind) { return answers.answer(asker.origin, kind) == want; };
+    };
+    if (std::ranges::any_of(kinds, answered(Answer::Deny)))
+        return Decision::Deny;
+    if (std::ranges::all_of(kinds, answered(Answer::Allow)))
+        return Decision::Allow;
+    return Decision::Ask;
+}
+
+std::string question_text(const PermissionKinds& kinds)
+{
+    std::string words;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (i > 0)
+            words += i + 1 == kinds.size() ? " en " : ", ";
+        words += dutch_word_of(kinds[i]);
+    }
+    return "Zelvani wil je " + words + " gebruiken.";
+}
+
+} // namespace zelvani::permissions

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "connect/allowed.h"
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace zelvani::permissions {
+
+// Lets the web app in window `main` ask for location, camera, microphone
+// and screen sharing. Each request of the engine is decided by
+// permission_decision.h: refused or allowed at once when the answer is
+// known, otherwise put to the user in the question bar of `webview` (which
+// add_question_bar must have given it). The requests wait their turn, one
+// question at a time, while the page goes on; the ones still waiting when
+// the page goes away (another document, a reload, a crash, the window
+// closing) are refused. Every other kind of request is left to the
+// engine, which refuses it.
+//
+// The answers are read from `answers_file` now and written back, whole and
+// atomically, after each answer; an empty path keeps them for this run
+// only. A file that cannot be read or is damaged counts as no answers.
+// `allowed` must outlive the web view. Main thread only.
+void ask_permissions(WebKitWebView* webview, const connect::Allowed& allowed, const std::string& answers_file);
+
+// The answers file's name in the data folder.
+inline constexpr const char* answers_file_name = "permissions";
+
+} // namespace zelvani::permissions
