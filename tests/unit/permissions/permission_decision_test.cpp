@@ -1,3 +1,4 @@
+#include "permission_test_origin.h"
 #include "permissions/permission_decision.h"
 
 #include <gtest/gtest.h>
@@ -6,17 +7,17 @@ using namespace zelvani::permissions;
 
 namespace {
 
-constexpr const char* app = "https://zelvani.example";
+using fixtures::app_origin;
 
 TEST(PermissionDecision, Table)
 {
     PermissionStore answers;
-    answers.remember(app, PermissionKind::Location, Answer::Allow);
-    answers.remember(app, PermissionKind::Camera, Answer::Deny);
-    answers.remember(app, PermissionKind::Microphone, Answer::Allow);
+    answers.remember(app_origin, PermissionKind::Location, Answer::Allow);
+    answers.remember(app_origin, PermissionKind::Camera, Answer::Deny);
+    answers.remember(app_origin, PermissionKind::Microphone, Answer::Allow);
 
-    const Asker web_app { .in_main_window = true, .origin = app, .origin_allowed = true };
-    const Asker pop_up { .in_main_window = false, .origin = app, .origin_allowed = true };
+    const Asker web_app { .in_main_window = true, .origin = app_origin, .origin_allowed = true };
+    const Asker pop_up { .in_main_window = false, .origin = app_origin, .origin_allowed = true };
     const Asker other_site { .in_main_window = true, .origin = "https://elders.example", .origin_allowed = false };
     const Asker no_document { .in_main_window = true, .origin = "", .origin_allowed = false };
     const Asker new_app { .in_main_window = true, .origin = "https://nieuw.example", .origin_allowed = true };

@@ -1,3 +1,4 @@
+#include "permission_test_origin.h"
 #include "permissions/permission_store.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@ using namespace zelvani::permissions;
 
 namespace {
 
-constexpr const char* app = "https://zelvani.example";
+using fixtures::app_origin;
 
 TEST(PermissionStore, ReadsAnswersAndSkipsCommentsAndBlankLines)
 {
@@ -20,10 +21,10 @@ TEST(PermissionStore, ReadsAnswersAndSkipsCommentsAndBlankLines)
         "http://127.0.0.1:8080 microphone allow\n"
         "https://zelvani.example location deny"); // a later line wins; no final newline
     ASSERT_TRUE(store) << store.error();
-    EXPECT_EQ(store->answer(app, PermissionKind::Location), Answer::Deny);
-    EXPECT_EQ(store->answer(app, PermissionKind::Camera), Answer::Deny);
-    EXPECT_EQ(store->answer(app, PermissionKind::Microphone), std::nullopt);
-    EXPECT_EQ(store->answer(app, PermissionKind::Screen), std::nullopt);
+    EXPECT_EQ(store->answer(app_origin, PermissionKind::Location), Answer::Deny);
+    EXPECT_EQ(store->answer(app_origin, PermissionKind::Camera), Answer::Deny);
+    EXPECT_EQ(store->answer(app_origin, PermissionKind::Microphone), std::nullopt);
+    EXPECT_EQ(store->answer(app_origin, PermissionKind::Screen), std::nullopt);
     EXPECT_EQ(store->answer("http://127.0.0.1:8080", PermissionKind::Microphone), Answer::Allow);
     // Origins compare whole: another port or scheme is another origin.
     EXPECT_EQ(store->answer("http://127.0.0.1:8081", PermissionKind::Microphone), std::nullopt);
@@ -40,20 +41,20 @@ TEST(PermissionStore, EmptyTextHasNoAnswers)
 TEST(PermissionStore, WriteThenReadGivesTheSameAnswers)
 {
     PermissionStore store;
-    store.remember(app, PermissionKind::Screen, Answer::Allow);
-    store.remember(app, PermissionKind::Location, Answer::Deny);
+    store.remember(app_origin, PermissionKind::Screen, Answer::Allow);
+    store.remember(app_origin, PermissionKind::Location, Answer::Deny);
     store.remember("http://[::1]:9000", PermissionKind::Camera, Answer::Allow);
-    store.remember(app, PermissionKind::Location, Answer::Allow); // the answer changed
+    store.remember(app_origin, PermissionKind::Location, Answer::Allow); // the answer changed
     const std::string text = store.serialise();
     EXPECT_EQ(text.rfind("# ", 0), 0U) << "the file says how to forget an answer";
 
     const auto back = PermissionStore::parse(text);
     ASSERT_TRUE(back) << back.error() << "\n" << text;
     EXPECT_EQ(back->serialise(), text);
-    EXPECT_EQ(back->answer(app, PermissionKind::Location), Answer::Allow);
-    EXPECT_EQ(back->answer(app, PermissionKind::Screen), Answer::Allow);
+    EXPECT_EQ(back->answer(app_origin, PermissionKind::Location), Answer::Allow);
+    EXPECT_EQ(back->answer(app_origin, PermissionKind::Screen), Answer::Allow);
     EXPECT_EQ(back->answer("http://[::1]:9000", PermissionKind::Camera), Answer::Allow);
-    EXPECT_EQ(back->answer(app, PermissionKind::Camera), std::nullopt);
+    EXPECT_EQ(back->answer(app_origin, PermissionKind::Camera), std::nullopt);
 }
 
 TEST(PermissionStore, AnyDamagedLineMakesTheWholeFileCountAsNoAnswers)
