@@ -15,13 +15,19 @@
 #       build-fuzz/findings/ and the script fails at the end; copy each one
 #       into fuzz/corpus/<target>/ under a name that says what it shows.
 #
+#   scripts/fuzz.sh --build-only
+#       Builds the targets and runs nothing.
+#
 # Inputs are capped at ZELVANI_FUZZ_MAX_LEN bytes (default 4096): enough for
 # every structure these parsers read, and it keeps the runs fast. The
 # regression's fresh inputs per target are ZELVANI_FUZZ_RUNS (default 100000).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mode=regression
-if [ "${1:-}" = "--explore" ]; then
+if [ "${1:-}" = "--build-only" ]; then
+    mode=build
+    shift
+elif [ "${1:-}" = "--explore" ]; then
     mode=explore
     seconds="${2:?--explore needs a number of seconds per target}"
     shift 2
@@ -33,6 +39,7 @@ runs="${ZELVANI_FUZZ_RUNS:-100000}"
 CC=clang-16 CXX=clang++-16 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZELVANI_FUZZ=ON -DZELVANI_BUILD_TESTS=OFF -DZELVANI_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --target zelvani_fuzz_targets
+[ "$mode" = build ] && exit 0
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then

@@ -5,6 +5,8 @@
 # and every command in the real window. The shell is instrumented; the web
 # engine's own processes are not. Every report goes to a file, and any report
 # fails the run, whatever the tests themselves said.
+#
+#   scripts/sanitize.sh [--build-only]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZELVANI_SANITIZE_BUILD_DIR:-$root/build-asan}"
@@ -15,6 +17,7 @@ build="${ZELVANI_SANITIZE_BUILD_DIR:-$root/build-asan}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
     -DZELVANI_SANITIZE=ON -DZELVANI_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build"
+[ "${1:-}" = "--build-only" ] && exit 0
 
 reports="$(mktemp -d)"
 trap 'rm -rf "$reports"' EXIT

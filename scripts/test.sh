@@ -30,10 +30,22 @@ step "format check"
     cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
 cmake --build "$root/build"
 step "build"
-ctest --test-dir "$root/build" --output-on-failure --timeout 900 -j2
-step "tests"
+
+# The end-to-end tests spend much of their time waiting for the engine and
+# the servers; the sanitizer and fuzz trees are built meanwhile at the lowest
+# priority, so they take only the time the tests leave. Their output is kept
+# in a file: should they fail, building them again below shows why.
+builder_log="$root/build/other-trees.log"
+(nice -n 19 "$root/scripts/sanitize.sh" --build-only && nice -n 19 "$root/scripts/fuzz.sh" --build-only) \
+    >"$builder_log" 2>&1 &
+builder=$!
+tests_status=0
+ctest --test-dir "$root/build" --output-on-failure --timeout 900 -j2 || tests_status=$?
+wait "$builder" || true
+step "tests (with the other trees built alongside)"
+[ "$tests_status" = 0 ] || exit "$tests_status"
 
 "$root/scripts/sanitize.sh"
-step "sanitizer build and tests"
+step "sanitizer tests"
 "$root/scripts/fuzz.sh"
-step "fuzz build and regression"
+step "fuzz regression"
