@@ -193,14 +193,15 @@ class Program:
     home folder (its data and cache) against a server at the same address,
     as on a user's daily start; the others start on an empty one."""
 
-    def __init__(self, label, kind, argv, warm=False):
+    def __init__(self, label, kind, argv, warm=False, env=None):
         self.label, self.kind, self.argv, self.warm = label, kind, argv, warm
+        self.env = env or {}
         self.home = tempfile.mkdtemp(prefix="zelvani-warm-home-") if warm else None
         self.port = free_port() if warm else 0
         self.primed = False
 
     def warm_twin(self):
-        return Program(self.label + " warm", self.kind, self.argv, warm=True)
+        return Program(self.label + " warm", self.kind, self.argv, warm=True, env=self.env)
 
     def forget(self):
         if self.home:
@@ -237,6 +238,7 @@ class Launch:
         self.trace_path = tempfile.mktemp(prefix="zelvani-trace-")
         self.env["LD_PRELOAD"] = bench.shim
         self.env["ZELVANI_BENCH_TRACE"] = self.trace_path
+        self.env.update(program.env)
         self.process = None
 
     def _config_route(self, config):
@@ -356,6 +358,15 @@ class Bench:
             self.programs.append(Program("chromium", "peer", [
                 chromium, "--no-first-run", "--no-default-browser-check", "--disable-gpu",
                 "--password-store=basic", "--disable-features=Translate"]))
+        for variant in options.variant:
+            label, rest = variant.split("=", 1)
+            base_label, *settings = rest.split(":")
+            base = next(program for program in self.programs if program.label == base_label)
+            env = dict(base.env)
+            for setting in settings:
+                name, value = setting.split("=", 1)
+                env[name] = value
+            self.programs.append(Program(label, base.kind, base.argv, env=env))
         if options.only:
             self.programs = [program for program in self.programs if program.label in options.only]
         if options.starts == "warm":
@@ -589,6 +600,9 @@ def main():
                         help="skip the page-call measurements")
     parser.add_argument("--latency", type=float, default=0.0, metavar="MS",
                         help="play a server this many ms away: each new connection and each answer waits this long")
+    parser.add_argument("--variant", action="append", default=[], metavar="LABEL=BASE[:NAME=VALUE...]",
+                        help="program BASE again with these environment variables, for the engine's settings "
+                             "side by side (e.g. bare-nocomp-sandbox:WEBKIT_SKIA_CPU_PAINTING_THREADS=0)")
     parser.add_argument("--sandbox", action="store_true", help="also measure the bare window with its sandbox on")
     parser.add_argument("--only", action="append", metavar="LABEL",
                         help="measure only these programs (zelvani, bare, bare-nocomp, bare-sandbox, ...)")

@@ -70,13 +70,13 @@ void on_map(GtkWidget*, gpointer)
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
 {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-        WebKitNavigationAction* action =
-            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         trace("policy-asked", webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
     } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         trace("response-policy-asked",
-              webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(
-                  WEBKIT_RESPONSE_POLICY_DECISION(decision))));
+              webkit_uri_request_get_uri(
+                  webkit_response_policy_decision_get_request(WEBKIT_RESPONSE_POLICY_DECISION(decision))));
     }
     return FALSE;
 }
@@ -225,9 +225,8 @@ void webkit_web_view_load_uri(WebKitWebView* view, const gchar* uri)
 
 // The navigation filter's rules: compiled into the store (save), or read
 // back from it (lookup), then handed to the content manager.
-void webkit_user_content_filter_store_save(WebKitUserContentFilterStore* store, const gchar* identifier,
-                                           GBytes* source, GCancellable* cancellable, GAsyncReadyCallback callback,
-                                           gpointer data)
+void webkit_user_content_filter_store_save(WebKitUserContentFilterStore* store, const gchar* identifier, GBytes* source,
+                                           GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data)
 {
     static auto original = real<void (*)(WebKitUserContentFilterStore*, const gchar*, GBytes*, GCancellable*,
                                          GAsyncReadyCallback, gpointer)>("webkit_user_content_filter_store_save");
@@ -245,20 +244,20 @@ WebKitUserContentFilter* webkit_user_content_filter_store_save_finish(WebKitUser
     return filter;
 }
 
-void webkit_user_content_filter_store_lookup(WebKitUserContentFilterStore* store, const gchar* identifier,
-                                             GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data)
+void webkit_user_content_filter_store_load(WebKitUserContentFilterStore* store, const gchar* identifier,
+                                           GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data)
 {
     static auto original = real<void (*)(WebKitUserContentFilterStore*, const gchar*, GCancellable*,
-                                         GAsyncReadyCallback, gpointer)>("webkit_user_content_filter_store_lookup");
+                                         GAsyncReadyCallback, gpointer)>("webkit_user_content_filter_store_load");
     trace("filter-lookup", identifier);
     original(store, identifier, cancellable, callback, data);
 }
 
-WebKitUserContentFilter* webkit_user_content_filter_store_lookup_finish(WebKitUserContentFilterStore* store,
-                                                                        GAsyncResult* result, GError** error)
+WebKitUserContentFilter* webkit_user_content_filter_store_load_finish(WebKitUserContentFilterStore* store,
+                                                                      GAsyncResult* result, GError** error)
 {
     static auto original = real<WebKitUserContentFilter* (*)(WebKitUserContentFilterStore*, GAsyncResult*, GError**)>(
-        "webkit_user_content_filter_store_lookup_finish");
+        "webkit_user_content_filter_store_load_finish");
     WebKitUserContentFilter* filter = original(store, result, error);
     trace("filter-looked-up", filter ? "found" : "missing");
     return filter;
