@@ -181,7 +181,8 @@ def cpu_share(root_pid, x_pid, seconds):
     tree_after = cpu_ticks(process_tree(root_pid))
     x_after = cpu_ticks([x_pid])
     wall = time.monotonic() - started
-    tree = sum(tree_after.get(pid, tree_before[pid]) - tree_before.get(pid, 0) for pid in set(tree_before) | set(tree_after))
+    tree = sum((tree_after[pid] if pid in tree_after else tree_before[pid]) - tree_before.get(pid, 0)
+               for pid in set(tree_before) | set(tree_after))
     x = sum(x_after.values()) - sum(x_before.values())
     return 100.0 * tree / TICKS / wall, 100.0 * x / TICKS / wall
 
