@@ -412,8 +412,13 @@ class Bench:
         try:
             launch.start("/app/")
             load = launch.next_report("load")
+            # On a busy 2-core machine the time to load follows the CPU
+            # the whole tree spends on the way (processes already ended,
+            # such as the sandbox trial, not counted).
+            spent = sum(cpu_ticks(process_tree(launch.process.pid)).values()) * 1000 / TICKS
             if not measured:
                 return
+            self.record(program, "CPU ms of the tree until load", spent)
             self.record(program, "exec → load", load["load"] - launch.exec_at)
             self.record(program, "  toolkit ready", launch.first("toolkit-ready"))
             if program.kind == "zelvani":
@@ -519,6 +524,11 @@ class Bench:
             launch.start(f"/app/?state={state}")
             if program.kind == "zelvani":
                 wait_for(lambda: launch.config_seen_at, timeout=120, what="the server check")
+                # The check starts with the process, long before the window:
+                # the window of the checking state opens once the start page
+                # has loaded, as the bare window's opens at its `load`.
+                if state == "checking":
+                    wait_for(lambda: launch.first("load-finished", "zelvani:"), timeout=120, what="the start page")
                 if state == "retry":
                     window = self.x.wait_for_window("Zelvani")
                     wait_for(lambda: retry_button_shown(self.x, window), timeout=120, what="the retry state")
