@@ -129,10 +129,13 @@ def process_tree(root_pid):
 
 
 def memory_kb(pids):
-    """PSS, RSS and USS (private pages) in kB summed over `pids`, and how many
-    could not be read. PSS splits shared pages among every process mapping
-    them, so other engine processes on the machine lower it; USS does not."""
-    pss = rss = uss = unreadable = 0
+    """PSS, RSS, USS (private pages) and private dirty pages in kB summed over
+    `pids`, and how many could not be read. PSS splits shared pages among
+    every process mapping them, so other engine processes on the machine
+    lower it; USS counts the engine's code pages as private while no other
+    program maps them, and drops by some 45 MB while one does; dirty pages
+    (the heaps, the libraries' relocated data) move with neither."""
+    pss = rss = uss = dirty = unreadable = 0
     for pid in pids:
         try:
             with open(f"/proc/{pid}/smaps_rollup") as rollup:
@@ -140,9 +143,10 @@ def memory_kb(pids):
             pss += int(re.search(r"^Pss:\s+(\d+)", text, re.M).group(1))
             rss += int(re.search(r"^Rss:\s+(\d+)", text, re.M).group(1))
             uss += sum(int(value) for value in re.findall(r"^Private_(?:Clean|Dirty):\s+(\d+)", text, re.M))
+            dirty += int(re.search(r"^Private_Dirty:\s+(\d+)", text, re.M).group(1))
         except (OSError, AttributeError):
             unreadable += 1
-    return pss, rss, uss, unreadable
+    return pss, rss, uss, dirty, unreadable
 
 
 def web_processes(pids):
@@ -474,10 +478,11 @@ class Bench:
             self.record(program, "  app navigation → load",
                         load["load"] - launch.exec_at - (launch.first("load-started", "http") or 0))
             time.sleep(3)  # the figures are of a settled page
-            pss, rss, uss, unreadable = memory_kb(process_tree(launch.process.pid))
+            pss, rss, uss, dirty, unreadable = memory_kb(process_tree(launch.process.pid))
             self.record(program, "PSS MB", pss / 1024)
             self.record(program, "RSS MB", rss / 1024)
             self.record(program, "USS MB", uss / 1024)
+            self.record(program, "private dirty MB", dirty / 1024)
             self.record(program, "web processes", web_processes(process_tree(launch.process.pid)))
             self.record(program, "web processes started", launch.count("web-process-started"))
             if unreadable:
