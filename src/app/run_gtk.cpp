@@ -17,8 +17,6 @@
 #include "bridge/bridge_gtk.h"
 #include "config/window_settings.h"
 #include "connect/allowed.h"
-#include "connect/connect.h"
-#include "connect/server_base.h"
 #include "content/asset_table.h"
 #include "content/local_content.h"
 #include "content/local_scheme_gtk.h"
@@ -47,33 +45,17 @@ std::string start_url()
     return std::string(content::local_origin) + "/" + std::string(address);
 }
 
-// The navigation filter's rules for nothing allowed (the start page's) and
-// for the server's own origin (what the first connect allows unless the
-// server names a sign-in issuer), read back or compiled while the engine
-// starts, so neither the window nor connect waits for them.
-std::shared_ptr<NavigationRuleStore> ready_navigation_rules(const Application& application)
+// The filter that stops main-frame navigations the window may not show
+// before they send anything, set up for what is allowed now (nothing,
+// until the first connection).
+std::shared_ptr<NavigationFilter> navigation_filter(WebKitWebView* webview, Application& application)
 {
     // The program has its name by now, which names the data folder.
     const std::string data = default_website_data_directory();
     if (data.empty())
         return nullptr;
-    auto rules = std::make_shared<NavigationRuleStore>(data + "/navigation-filter");
-    rules->prepare({});
-    rules->prepare(
-        connect::expected_origins(connect::read_server_variable(), application.config().default_server_base));
-    return rules;
-}
-
-// The filter that stops main-frame navigations the window may not show
-// before they send anything, set up for what is allowed now (nothing,
-// until the first connection).
-std::shared_ptr<NavigationFilter> navigation_filter(WebKitWebView* webview, Application& application,
-                                                    std::shared_ptr<NavigationRuleStore> rules)
-{
-    if (!rules)
-        return nullptr;
     auto filter = std::make_shared<NavigationFilter>(webkit_web_view_get_user_content_manager(webview),
-                                                     std::move(rules));
+                                                     data + "/navigation-filter");
     const connect::Allowed* allowed = application.state().get<connect::Allowed>();
     filter->update(allowed ? allowed->snapshot() : std::vector<std::string> {}, nullptr);
     return filter;
@@ -83,7 +65,6 @@ struct Setup {
     Application& application;
     SandboxTrial& sandbox_trial;
     RenderingMode rendering;
-    std::shared_ptr<NavigationRuleStore> navigation_rules;
     int exit_status = exit_normal;
     std::shared_ptr<PopupWindows> popups;
 };
@@ -117,7 +98,7 @@ gboolean on_setup(gpointer data)
                     auto open = popups.lock();
                     return open ? open->open(opener, action, load) : nullptr;
                 },
-                navigation_filter(webview, application, setup.navigation_rules));
+                navigation_filter(webview, application));
             attach_crash_recovery(webview);
             attach_print_guard(webview);
             return bridge::attach_bridge(webview, application.bridge(), site, [popups] {
@@ -192,7 +173,6 @@ int run(Application& application)
     keep_x11_class_names(config);
     install_default_window_icon(config.default_window_icon);
     WebKitWebContext* context = webkit_web_context_get_default();
-    auto navigation_rules = ready_navigation_rules(application);
     keep_cookies_across_restarts(context);
     prefetch_server_name(application, context);
     content::register_local_scheme(context, content::compiled_asset_table(), config.security.content_security_policy);
@@ -208,7 +188,7 @@ int run(Application& application)
     });
 
     // The window is made once the loop runs, as the toolkit's "ready" moment.
-    Setup setup { application, sandbox_trial, rendering, std::move(navigation_rules), exit_normal, nullptr };
+    Setup setup { application, sandbox_trial, rendering, exit_normal, nullptr };
     g_idle_add(on_setup, &setup);
     gtk_main();
     // Tasks still running (a server check) learn that their answer can no

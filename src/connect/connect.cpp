@@ -15,24 +15,6 @@ std::optional<url::Url> config_address_from(const std::optional<std::string>& se
     return std::move(*address);
 }
 
-namespace {
-
-std::expected<url::Url, std::string> app_address_from(std::string_view base)
-{
-    return url::Url::parse(std::string(base) + "/app/");
-}
-
-} // namespace
-
-std::vector<std::string> expected_origins(const std::optional<std::string>& server_variable,
-                                          std::string_view default_base)
-{
-    const auto app_address = app_address_from(server_base_from(server_variable, default_base));
-    if (!app_address)
-        return {};
-    return allowed_origins(*app_address, std::nullopt);
-}
-
 std::expected<void, std::string> run_connect(const ConnectEnvironment& environment)
 {
     const std::string base = server_base_from(environment.server_variable, environment.default_base);
@@ -48,7 +30,7 @@ std::expected<void, std::string> run_connect(const ConnectEnvironment& environme
 
     const std::optional<std::string> issuer = sign_in_issuer(*body);
 
-    const auto app_address = app_address_from(base);
+    const auto app_address = url::Url::parse(base + "/app/");
     if (!app_address)
         return std::unexpected(app_address.error());
     std::vector<std::string> origins = allowed_origins(*app_address, issuer);

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zelvani::connect {
 
@@ -40,13 +39,6 @@ struct ConnectEnvironment {
 // environment; nullopt when it does not parse.
 std::optional<url::Url> config_address_from(const std::optional<std::string>& server_variable,
                                             std::string_view default_base);
-
-// The origins a connect with this reading of the environment allows when
-// the server's document names no sign-in issuer: known before any check, so
-// what depends on them can be made ready before the first connect. Empty
-// when the application address does not parse.
-std::vector<std::string> expected_origins(const std::optional<std::string>& server_variable,
-                                          std::string_view default_base);
 
 // One call of the `connect` command: checks the server, notes the origins
 // window `main` may show, grants the server's pages their commands on the

@@ -5,7 +5,7 @@ handler gets what the page asked for."""
 import unittest
 
 from harness import wait_for
-from services import REPORT_SCRIPT, WebServer
+from services import WebServer
 from shell_case import ShellTestCase
 
 
@@ -48,31 +48,6 @@ class BeforeSendingTest(ShellTestCase):
         self.assertEqual([path for _, path, _ in other.requests], ["/frame"])
         self.assertTrue(self.server.saw("/go"))
 
-    def test_each_start_stops_other_sites_with_the_rules_of_its_own_server(self):
-        # The compiled rules are kept in the data folder from start to start:
-        # a later start on another server, and one back on the first, must
-        # each get the rules of the server they connect to.
-        second = WebServer()
-        self.addCleanup(second.stop)
-        for server, other in ((self.server, second), (second, self.server)):
-            server.routes["/go"] = (302, "text/plain", "", {"Location": other.origin + "/redirected"})
-            server.config("{}")
-            server.page("/app/", "<!doctype html><meta charset=utf-8><title>app</title>" + REPORT_SCRIPT
-                        + button("redirect", 0) + """<script>
-                document.getElementById("redirect").addEventListener("click", () => { location.href = "/go"; });
-                report({ ready: true });
-                </script>""")
-        for start, (server, other) in enumerate(((self.server, second), (second, self.server), (self.server, second))):
-            with self.subTest(start=start):
-                self.env["ZELVANI_SERVER"] = server.origin
-                window = self.start_shell()
-                self.assertEqual(server.next_report(), {"ready": True})
-                self.x.click(window, 100, 50)
-                handed = "xdg-open " + other.origin + "/redirected"
-                wait_for(lambda: self.opener.opened().count(handed) == 1 + (start == 2),
-                         what="the redirect's target handed over")
-                self.shell.stop()
-                self.assertFalse(other.saw("/redirected"))
 
 if __name__ == "__main__":
     unittest.main()

@@ -90,9 +90,6 @@ TEST(Connect, ServerBaseDecidesAddressesAndOrigin)
         EXPECT_EQ(fakes.allowed.snapshot(), Strings { c.origin });
         EXPECT_EQ(fakes.navigated, Strings { c.app_address });
         EXPECT_EQ(fakes.allowed_at_navigation, Strings { c.origin });
-        // What can be readied before the check is what a check without an
-        // issuer allows.
-        EXPECT_EQ(expected_origins(c.variable, default_base), fakes.allowed.snapshot());
     }
 }
 
@@ -106,7 +103,6 @@ TEST(Connect, UnusableBaseIsOfflineWithoutFallback)
         EXPECT_TRUE(fakes.registered.empty());
         EXPECT_TRUE(fakes.navigated.empty());
         EXPECT_TRUE(fakes.allowed.empty());
-        EXPECT_TRUE(expected_origins(variable, default_base).empty());
     }
 }
 
