@@ -129,10 +129,13 @@ def process_tree(root_pid):
 
 
 def memory_kb(pids):
-    """PSS, RSS and USS (private pages) in kB summed over `pids`, and how many
-    could not be read. PSS splits shared pages among every process mapping
-    them, so other engine processes on the machine lower it; USS does not."""
-    pss = rss = uss = unreadable = 0
+    """PSS, RSS, USS (private pages) and private dirty pages in kB summed over
+    `pids`, and how many could not be read. PSS splits shared pages among
+    every process mapping them, so other engine processes on the machine
+    lower it; USS counts the engine's code pages as private while no other
+    program maps them, and drops by some 45 MB while one does; dirty pages
+    (the heaps, the libraries' relocated data) move with neither."""
+    pss = rss = uss = dirty = unreadable = 0
     for pid in pids:
         try:
             with open(f"/proc/{pid}/smaps_rollup") as rollup:
@@ -140,9 +143,10 @@ def memory_kb(pids):
             pss += int(re.search(r"^Pss:\s+(\d+)", text, re.M).group(1))
             rss += int(re.search(r"^Rss:\s+(\d+)", text, re.M).group(1))
             uss += sum(int(value) for value in re.findall(r"^Private_(?:Clean|Dirty):\s+(\d+)", text, re.M))
+            dirty += int(re.search(r"^Private_Dirty:\s+(\d+)", text, re.M).group(1))
         except (OSError, AttributeError):
             unreadable += 1
-    return pss, rss, uss, unreadable
+    return pss, rss, uss, dirty, unreadable
 
 
 def web_processes(pids):
@@ -181,7 +185,8 @@ def cpu_share(root_pid, x_pid, seconds):
     tree_after = cpu_ticks(process_tree(root_pid))
     x_after = cpu_ticks([x_pid])
     wall = time.monotonic() - started
-    tree = sum(tree_after.get(pid, tree_before[pid]) - tree_before.get(pid, 0) for pid in set(tree_before) | set(tree_after))
+    tree = sum((tree_after[pid] if pid in tree_after else tree_before[pid]) - tree_before.get(pid, 0)
+               for pid in set(tree_before) | set(tree_after))
     x = sum(x_after.values()) - sum(x_before.values())
     return 100.0 * tree / TICKS / wall, 100.0 * x / TICKS / wall
 
@@ -189,8 +194,30 @@ def cpu_share(root_pid, x_pid, seconds):
 # -- one launch --------------------------------------------------------------
 
 class Program:
-    def __init__(self, label, kind, argv):
-        self.label, self.kind, self.argv = label, kind, argv
+    """One program to start. A warm program starts every time on the same
+    home folder (its data and cache) against a server at the same address,
+    as on a user's daily start; the others start on an empty one."""
+
+    def __init__(self, label, kind, argv, warm=False, env=None):
+        self.label, self.kind, self.argv, self.warm = label, kind, argv, warm
+        self.env = env or {}
+        self.home = tempfile.mkdtemp(prefix="zelvani-warm-home-") if warm else None
+        self.port = free_port() if warm else 0
+        self.primed = False
+
+    def warm_twin(self):
+        return Program(self.label + " warm", self.kind, self.argv, warm=True, env=self.env)
+
+    def forget(self):
+        if self.home:
+            remove_tree(self.home)
+
+
+def free_port():
+    import socket
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
 
 
 class Launch:
@@ -198,7 +225,7 @@ class Launch:
 
     def __init__(self, bench, program, config):
         self.bench, self.program = bench, program
-        self.server = WebServer(round_trip=bench.options.latency / 1000)
+        self.server = WebServer(round_trip=bench.options.latency / 1000, port=program.port)
         # A program ended mid-answer is expected here, not worth a traceback.
         self.server.httpd.handle_error = lambda *args: None
         self.config_seen_at = None
@@ -208,11 +235,15 @@ class Launch:
         self.server.routes["/app/start.css"] = (200, "text/css", bench.css, {})
         self.server.routes["/api/config"] = self._config_route(config)
         self.env = base_environment(bench.x.name)
+        if program.warm:
+            remove_tree(self.env["HOME"])
+            self.env["HOME"] = program.home
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bench.bus.address
         self.env["ZELVANI_SERVER"] = self.server.origin
         self.trace_path = tempfile.mktemp(prefix="zelvani-trace-")
         self.env["LD_PRELOAD"] = bench.shim
         self.env["ZELVANI_BENCH_TRACE"] = self.trace_path
+        self.env.update(program.env)
         self.process = None
 
     def _config_route(self, config):
@@ -257,8 +288,32 @@ class Launch:
         return events
 
     def first(self, event, detail_prefix=""):
+        return self.nth(1, event, detail_prefix)
+
+    def nth(self, n, event, detail_prefix=""):
+        """When the `n`th such event came, in ms from exec."""
         for at, name, detail in self.trace():
             if name == event and detail.startswith(detail_prefix):
+                n -= 1
+                if n == 0:
+                    return at - self.exec_at
+        return None
+
+    def count(self, event, detail_prefix=""):
+        return sum(1 for _, name, detail in self.trace() if name == event and detail.startswith(detail_prefix))
+
+    def start_page_loaded(self):
+        committed = self.first("load-committed", "zelvani:")
+        finished = self.first_after("load-finished", committed)
+        started = self.first("load-started", "http")
+        return finished if finished is not None and (started is None or finished <= started) else None
+
+    def first_after(self, event, after, detail_prefix=""):
+        """The first such event at or after `after` (ms from exec)."""
+        if after is None:
+            return None
+        for at, name, detail in self.trace():
+            if name == event and detail.startswith(detail_prefix) and at - self.exec_at >= after:
                 return at - self.exec_at
         return None
 
@@ -267,9 +322,17 @@ class Launch:
         if self.process:
             terminate(self.process)
         self.server.stop()
-        remove_tree(self.env["HOME"])
+        if not self.program.warm:
+            remove_tree(self.env["HOME"])
         remove_tree(self.env["XDG_RUNTIME_DIR"])
         if os.path.exists(self.trace_path):
+            if self.bench.options.traces:
+                # Each line relative to exec, for reading one start event by event.
+                self.bench.trace_serial += 1
+                name = f"{self.bench.trace_serial:03d}-{self.program.label.replace(' ', '-')}.trace"
+                with open(os.path.join(self.bench.options.traces, name), "w") as out:
+                    for at, event, detail in self.trace():
+                        out.write(f"{at - self.exec_at:9.1f} {event} {detail}\n")
             os.unlink(self.trace_path)
 
 
@@ -300,9 +363,25 @@ class Bench:
             self.programs.append(Program("chromium", "peer", [
                 chromium, "--no-first-run", "--no-default-browser-check", "--disable-gpu",
                 "--password-store=basic", "--disable-features=Translate"]))
+        for variant in options.variant:
+            label, rest = variant.split("=", 1)
+            base_label, *settings = rest.split(":")
+            base = next(program for program in self.programs if program.label == base_label)
+            env = dict(base.env)
+            for setting in settings:
+                name, value = setting.split("=", 1)
+                env[name] = value
+            self.programs.append(Program(label, base.kind, base.argv, env=env))
         if options.only:
             self.programs = [program for program in self.programs if program.label in options.only]
+        if options.starts == "warm":
+            self.programs = [program.warm_twin() for program in self.programs]
+        elif options.starts == "both":
+            self.programs = [twin for program in self.programs for twin in (program, program.warm_twin())]
         self.results = {program.label: {} for program in self.programs}
+        self.trace_serial = 0
+        if options.traces:
+            os.makedirs(options.traces, exist_ok=True)
 
     def record(self, program, name, value):
         if value is not None:
@@ -322,17 +401,28 @@ class Bench:
                         self.state_run(program, "checking", measured)
                         self.state_run(program, "retry", measured)
         finally:
+            for program in self.programs:
+                program.forget()
             self.bus.stop()
             remove_tree(self.bus.directory)
             self.x.stop()
 
     def app_run(self, program, measured):
+        if program.warm and not program.primed:
+            # The start that fills the data folder and the cache; every
+            # later one is a daily start.
+            self.prime(program)
         launch = Launch(self, program, "ok")
         try:
             launch.start("/app/")
             load = launch.next_report("load")
+            # On a busy 2-core machine the time to load follows the CPU
+            # the whole tree spends on the way (processes already ended,
+            # such as the sandbox trial, not counted).
+            spent = sum(cpu_ticks(process_tree(launch.process.pid)).values()) * 1000 / TICKS
             if not measured:
                 return
+            self.record(program, "CPU ms of the tree until load", spent)
             self.record(program, "exec → load", load["load"] - launch.exec_at)
             self.record(program, "  toolkit ready", launch.first("toolkit-ready"))
             if program.kind == "zelvani":
@@ -344,30 +434,57 @@ class Bench:
                 self.record(program, "  bridge attached", launch.first("message-handler"))
             self.record(program, "  web view mapped", launch.first("view-mapped"))
             self.record(program, "  web view first drawn", launch.first("view-drawn"))
+            self.record(program, "  first web process started", launch.first("web-process-started"))
             if program.kind == "zelvani":
                 self.record(program, "  start page asked for", launch.first("load-uri", "zelvani:"))
                 self.record(program, "  start page requested", launch.first("scheme-request", "zelvani:"))
                 self.record(program, "  start page answered", launch.first("scheme-answer", "zelvani:"))
-                # The start page calls connect while it is parsed, so the app's
-                # navigation often ends its load before "finished".
                 self.record(program, "  start page committed", launch.first("load-committed", "zelvani:"))
+                self.record(program, "  start page style sheet requested",
+                            launch.first("scheme-request", "zelvani://localhost/start.css"))
+                self.record(program, "  start page script requested",
+                            launch.first("scheme-request", "zelvani://localhost/start.js"))
                 self.record(program, "  connect called", launch.first("scheme-request", "ipc://localhost/connect"))
                 self.record(program, "  server check started", launch.first("check-request"))
                 if launch.config_seen_at:
                     self.record(program, "  /api/config requested", launch.config_seen_at - launch.exec_at)
                 self.record(program, "  server check answered", launch.first("check-answer"))
+                # The filter's rules: compiled (or looked up) once for the
+                # empty list when the window is made, then for the server's
+                # origins when connect navigates; the second waits on them.
+                connect_at = launch.first("scheme-request", "ipc://localhost/connect")
+                self.record(program, "  filter rules compiled, window", launch.first("filter-compiled"))
+                self.record(program, "  filter rules looked up, window", launch.first("filter-looked-up"))
+                self.record(program, "  filter rules compile asked, connect",
+                            launch.first_after("filter-compile", connect_at))
+                self.record(program, "  filter rules compiled, connect",
+                            launch.first_after("filter-compiled", connect_at))
+                self.record(program, "  filter rules looked up, connect",
+                            launch.first_after("filter-looked-up", connect_at))
+                self.record(program, "  connect answered", launch.first("scheme-answer", "ipc://localhost/connect"))
                 self.record(program, "  app navigation asked for", launch.first("load-uri", "http"))
+                # The start page is often still loading when the web app's
+                # navigation is asked for: the engine starts that one only
+                # once the start page has finished. The view already names
+                # the web app's address by then, so the start page's load is
+                # the first to finish before the web app's starts.
+                self.record(program, "  start page loaded", launch.start_page_loaded())
+            self.record(program, "  app navigation: engine asks the policy", launch.first("policy-asked", "http"))
             self.record(program, "  app navigation started", launch.first("load-started", "http"))
+            self.record(program, "  app navigation committed", launch.first("load-committed", "http"))
+            self.record(program, "  second web process started (swap)", launch.nth(2, "web-process-started"))
             self.record(program, "  app document time origin", load["origin"] - launch.exec_at)
             self.record(program, "  app response end", load["origin"] + load["responseEnd"] - launch.exec_at)
             self.record(program, "  app navigation → load",
                         load["load"] - launch.exec_at - (launch.first("load-started", "http") or 0))
             time.sleep(3)  # the figures are of a settled page
-            pss, rss, uss, unreadable = memory_kb(process_tree(launch.process.pid))
+            pss, rss, uss, dirty, unreadable = memory_kb(process_tree(launch.process.pid))
             self.record(program, "PSS MB", pss / 1024)
             self.record(program, "RSS MB", rss / 1024)
             self.record(program, "USS MB", uss / 1024)
+            self.record(program, "private dirty MB", dirty / 1024)
             self.record(program, "web processes", web_processes(process_tree(launch.process.pid)))
+            self.record(program, "web processes started", launch.count("web-process-started"))
             if unreadable:
                 print(f"  {program.label}: {unreadable} processes' memory unreadable", file=sys.stderr)
             tree, x = cpu_share(launch.process.pid, self.x.process.pid, self.options.cpu_seconds)
@@ -378,6 +495,16 @@ class Bench:
                 self.server_step(launch, program)
         finally:
             launch.stop()
+
+    def prime(self, program):
+        launch = Launch(self, program, "ok")
+        try:
+            launch.start("/app/")
+            launch.next_report("load")
+            time.sleep(3)  # what the engine writes after the load
+        finally:
+            launch.stop()
+        program.primed = True
 
     def server_step(self, launch, program):
         step = {"sequential": self.options.sequential, "batch": self.options.batch, "concurrent": self.options.concurrent,
@@ -395,11 +522,18 @@ class Bench:
     def state_run(self, program, state, measured):
         if not measured:
             return
+        if program.warm and not program.primed:
+            self.prime(program)
         launch = Launch(self, program, "hold" if state == "checking" else "fail")
         try:
             launch.start(f"/app/?state={state}")
             if program.kind == "zelvani":
                 wait_for(lambda: launch.config_seen_at, timeout=120, what="the server check")
+                # The check starts with the process, long before the window:
+                # the window of the checking state opens once the start page
+                # has loaded, as the bare window's opens at its `load`.
+                if state == "checking":
+                    wait_for(lambda: launch.first("load-finished", "zelvani:"), timeout=120, what="the start page")
                 if state == "retry":
                     window = self.x.wait_for_window("Zelvani")
                     wait_for(lambda: retry_button_shown(self.x, window), timeout=120, what="the retry state")
@@ -425,9 +559,11 @@ class Bench:
             for name in self.results[label]:
                 if name not in names:
                     names.append(name)
-        zelvanis = [program.label for program in self.programs if program.kind == "zelvani"]
-        bares = [program.label for program in self.programs if program.kind in ("bare", "peer")]
-        header = ["figure (median [min–max])"] + labels + [f"{z}/{b}" for z in zelvanis for b in bares]
+        # Ratios only between starts of one kind: first against first, warm
+        # against warm.
+        pairs = [(z.label, b.label) for z in self.programs if z.kind == "zelvani"
+                 for b in self.programs if b.kind in ("bare", "peer") and b.warm == z.warm]
+        header = ["figure (median [min–max])"] + labels + [f"{z}/{b}" for z, b in pairs]
         rows = []
         for name in names:
             row = [name]
@@ -439,9 +575,8 @@ class Bench:
                     row.append(f"{medians[label]:.1f} [{min(values):.1f}–{max(values):.1f}]")
                 else:
                     row.append("–")
-            for z in zelvanis:
-                for b in bares:
-                    row.append(f"{medians[z] / medians[b]:.2f}" if medians.get(z) and medians.get(b) else "–")
+            for z, b in pairs:
+                row.append(f"{medians[z] / medians[b]:.2f}" if medians.get(z) and medians.get(b) else "–")
             rows.append(row)
         out.write("| " + " | ".join(header) + " |\n")
         out.write("|" + "---|" * len(header) + "\n")
@@ -481,10 +616,18 @@ def main():
                         help="skip the page-call measurements")
     parser.add_argument("--latency", type=float, default=0.0, metavar="MS",
                         help="play a server this many ms away: each new connection and each answer waits this long")
+    parser.add_argument("--variant", action="append", default=[], metavar="LABEL=BASE[:NAME=VALUE...]",
+                        help="program BASE again with these environment variables, for the engine's settings "
+                             "side by side (e.g. bare-nocomp-sandbox:WEBKIT_SKIA_CPU_PAINTING_THREADS=0)")
     parser.add_argument("--sandbox", action="store_true", help="also measure the bare window with its sandbox on")
     parser.add_argument("--only", action="append", metavar="LABEL",
                         help="measure only these programs (zelvani, bare, bare-nocomp, bare-sandbox, ...)")
+    parser.add_argument("--starts", choices=("first", "warm", "both"), default="first",
+                        help="first: every start on an empty home folder (default); warm: every program "
+                             "again on its own home folder and server address, kept across rounds, so each "
+                             "measured start is a daily one; both: each program both ways, side by side")
     parser.add_argument("--quick", action="store_true", help="2 rounds, no warm-up, 3 s CPU windows")
+    parser.add_argument("--traces", metavar="DIR", help="keep each start's event trace in this folder")
     parser.add_argument("--json", help="also write every sample to this file")
     options = parser.parse_args()
     if options.quick:

@@ -6,7 +6,8 @@
 // benchmark sees the phases between exec and the web app's load: the web
 // view mapped and first drawn, each page load, and each request of the
 // shell's own URL schemes (the start page's files and its `connect` call)
-// and its answer.
+// and its answer, the navigation filter's rules compiled or looked up, and
+// each web process the engine starts.
 #include <webkit2/webkit2.h>
 
 #include <dlfcn.h>
@@ -65,6 +66,21 @@ void on_map(GtkWidget*, gpointer)
     trace("view-mapped", nullptr);
 }
 
+// Runs before the program's own handlers: when the engine asks.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+{
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        trace("policy-asked", webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        trace("response-policy-asked",
+              webkit_uri_request_get_uri(
+                  webkit_response_policy_decision_get_request(WEBKIT_RESPONSE_POLICY_DECISION(decision))));
+    }
+    return FALSE;
+}
+
 gboolean on_draw(GtkWidget* widget, cairo_t*, gpointer)
 {
     trace("view-drawn", nullptr);
@@ -105,6 +121,7 @@ GtkWidget* webkit_web_view_new()
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     g_signal_connect(view, "map", G_CALLBACK(on_map), nullptr);
     g_signal_connect(view, "draw", G_CALLBACK(on_draw), nullptr);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     return view;
 }
 
@@ -159,6 +176,14 @@ GSubprocess* g_subprocess_launcher_spawnv(GSubprocessLauncher* launcher, const g
     static auto original = real<GSubprocess* (*)(GSubprocessLauncher*, const gchar* const*, GError**)>(
         "g_subprocess_launcher_spawnv");
     trace("subprocess-started", argv && argv[0] ? argv[0] : nullptr);
+    // The engine's own processes, sandboxed (started through the sandbox
+    // launcher, the program named further on) or not: a second web process
+    // after the start page is a process swap.
+    for (const gchar* const* arg = argv; arg && *arg; ++arg)
+        if (std::strstr(*arg, "WebKitWebProcess")) {
+            trace("web-process-started", *arg);
+            break;
+        }
     return original(launcher, argv, error);
 }
 
@@ -196,6 +221,62 @@ void webkit_web_view_load_uri(WebKitWebView* view, const gchar* uri)
     static auto original = real<void (*)(WebKitWebView*, const gchar*)>("webkit_web_view_load_uri");
     trace("load-uri", uri);
     original(view, uri);
+}
+
+// The navigation filter's rules: compiled into the store (save), or read
+// back from it (lookup), then handed to the content manager.
+void webkit_user_content_filter_store_save(WebKitUserContentFilterStore* store, const gchar* identifier, GBytes* source,
+                                           GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data)
+{
+    static auto original = real<void (*)(WebKitUserContentFilterStore*, const gchar*, GBytes*, GCancellable*,
+                                         GAsyncReadyCallback, gpointer)>("webkit_user_content_filter_store_save");
+    trace("filter-compile", identifier);
+    original(store, identifier, source, cancellable, callback, data);
+}
+
+WebKitUserContentFilter* webkit_user_content_filter_store_save_finish(WebKitUserContentFilterStore* store,
+                                                                      GAsyncResult* result, GError** error)
+{
+    static auto original = real<WebKitUserContentFilter* (*)(WebKitUserContentFilterStore*, GAsyncResult*, GError**)>(
+        "webkit_user_content_filter_store_save_finish");
+    WebKitUserContentFilter* filter = original(store, result, error);
+    trace("filter-compiled", filter ? "ok" : "failed");
+    return filter;
+}
+
+void webkit_user_content_filter_store_load(WebKitUserContentFilterStore* store, const gchar* identifier,
+                                           GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data)
+{
+    static auto original = real<void (*)(WebKitUserContentFilterStore*, const gchar*, GCancellable*,
+                                         GAsyncReadyCallback, gpointer)>("webkit_user_content_filter_store_load");
+    trace("filter-lookup", identifier);
+    original(store, identifier, cancellable, callback, data);
+}
+
+WebKitUserContentFilter* webkit_user_content_filter_store_load_finish(WebKitUserContentFilterStore* store,
+                                                                      GAsyncResult* result, GError** error)
+{
+    static auto original = real<WebKitUserContentFilter* (*)(WebKitUserContentFilterStore*, GAsyncResult*, GError**)>(
+        "webkit_user_content_filter_store_load_finish");
+    WebKitUserContentFilter* filter = original(store, result, error);
+    trace("filter-looked-up", filter ? "found" : "missing");
+    return filter;
+}
+
+void webkit_user_content_manager_add_filter(WebKitUserContentManager* manager, WebKitUserContentFilter* filter)
+{
+    static auto original = real<void (*)(WebKitUserContentManager*, WebKitUserContentFilter*)>(
+        "webkit_user_content_manager_add_filter");
+    trace("filter-added", webkit_user_content_filter_get_identifier(filter));
+    original(manager, filter);
+}
+
+// The program's answers to the engine's policy questions.
+void webkit_policy_decision_use(WebKitPolicyDecision* decision)
+{
+    static auto original = real<void (*)(WebKitPolicyDecision*)>("webkit_policy_decision_use");
+    trace("policy-used", nullptr);
+    original(decision);
 }
 
 // The server check's requests, in programs that make them (libcurl is
