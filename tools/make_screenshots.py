@@ -144,7 +144,7 @@ def question_bar_shown(x, window):
     return not close_to(pixel(pixel.width // 2, 4), PITCH)
 
 
-def shoot(x, server_base, ready, path, env=None):
+def shoot(x, server_base, ready, path, env=None, *, runtime_dirs):
     env = env or base_environment(x.name)
     env["ZELVANI_SERVER"] = server_base
     shell = Shell(env)
@@ -157,7 +157,11 @@ def shoot(x, server_base, ready, path, env=None):
     finally:
         shell.stop()
         remove_tree(env["HOME"])
-        remove_tree(env["XDG_RUNTIME_DIR"])
+        # The accessibility bus a shell starts lives in its runtime folder and
+        # is named on the X server's root window for every later shell; the
+        # folder goes only with the X server, or the next shell's web-process
+        # sandbox would look for a socket that is gone.
+        runtime_dirs.append(env["XDG_RUNTIME_DIR"])
 
 
 def main():
@@ -174,16 +178,17 @@ def main():
     os.makedirs(options.out, exist_ok=True)
 
     x = XServer()
+    runtime_dirs = []
     try:
         silent = SilentServer()
         try:
             shoot(x, silent.base, [(start_page_drawn, "the start page")],
-                  os.path.join(options.out, "start-connecting.png"))
+                  os.path.join(options.out, "start-connecting.png"), runtime_dirs=runtime_dirs)
         finally:
             silent.stop()
 
         shoot(x, closed_port_base(), [(retry_button_shown, "the retry button")],
-              os.path.join(options.out, "start-offline.png"))
+              os.path.join(options.out, "start-offline.png"), runtime_dirs=runtime_dirs)
 
         demo = DemoServer()
         try:
@@ -191,19 +196,19 @@ def main():
                   [(shows_demo_app, "the demo web app"),
                    (notify_button_centre, "its buttons"),
                    (Settled(), "the page to settle")],
-                  os.path.join(options.out, "demo-app.png"))
+                  os.path.join(options.out, "demo-app.png"), runtime_dirs=runtime_dirs)
             env = base_environment(x.name)
             shoot(x, demo.base,
                   [(shows_demo_app, "the demo web app"),
                    (Exported(env), "the export saved"),
                    (Settled(), "the bar and the page to settle")],
-                  os.path.join(options.out, "download-bar.png"), env)
+                  os.path.join(options.out, "download-bar.png"), env, runtime_dirs=runtime_dirs)
             shoot(x, demo.base,
                   [(shows_demo_app, "the demo web app"),
                    (notify_button_centre, "its buttons"),
                    (Searched("print"), "the search typed"),
                    (Settled(), "the bar and the page to settle")],
-                  os.path.join(options.out, "find-bar.png"))
+                  os.path.join(options.out, "find-bar.png"), runtime_dirs=runtime_dirs)
         finally:
             demo.stop()
 
@@ -213,11 +218,13 @@ def main():
             asking.page("/app/", ASKING_APP)
             shoot(x, asking.origin,
                   [(question_bar_shown, "the question bar"), (Settled(), "the bar to settle")],
-                  os.path.join(options.out, "permission-question.png"))
+                  os.path.join(options.out, "permission-question.png"), runtime_dirs=runtime_dirs)
         finally:
             asking.stop()
     finally:
         x.stop()
+        for folder in runtime_dirs:
+            remove_tree(folder)
 
 
 if __name__ == "__main__":
