@@ -16,7 +16,7 @@
 
 set(ZELVANI_PURE_LIBRARIES
     zelvani_support zelvani_url zelvani_config zelvani_authority zelvani_content zelvani_opener
-    zelvani_bridge zelvani_connect zelvani_notification zelvani_download zelvani_navigation
+    zelvani_bridge zelvani_connect zelvani_server_check zelvani_notification zelvani_download zelvani_navigation
     zelvani_permissions zelvani_appearance zelvani_windows zelvani_app zelvani_startup)
 set(ZELVANI_GLUE_LIBRARIES
     zelvani_support_glib zelvani_support_webkit zelvani_content_gtk zelvani_opener_glib zelvani_bridge_gtk

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "connect/allowed.h"
-#include "connect/server_check.h"
+#include "connect/check_answer.h"
 #include "url/url.h"
 
 #include <expected>
@@ -23,7 +23,8 @@ struct ConnectEnvironment {
     std::optional<std::string> server_variable;
     // The built-in server base: an https origin without a trailing slash.
     std::string default_base;
-    // The blocking server check; the shell passes check_server().
+    // The blocking server check; the shell runs check_server() in its own
+    // process (check_server_in_own_process()).
     std::function<std::expected<std::string, CheckFailure>(const url::Url& config_address)> check_server;
     // The application's allowed-origin list, shared with the navigation policy.
     Allowed& allowed;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/server_check.h"
+#include "connect/check_answer.h"
 #include "support/task_runner.h"
 #include "url/url.h"
 

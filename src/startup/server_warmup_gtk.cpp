@@ -3,7 +3,7 @@
 #include "connect/connect.h"
 #include "connect/early_check.h"
 #include "connect/server_base.h"
-#include "connect/server_check.h"
+#include "connect/server_check_process.h"
 
 #include <webkit2/webkit2.h>
 
@@ -26,8 +26,9 @@ void start_early_server_check(app::Application& application)
     const auto address = server_config_address(application);
     if (!early_check || !address)
         return; // the first connect checks, and fails, as it would anyway
-    early_check->start(*address, application.tasks(),
-                       [](const url::Url& config_address) { return connect::check_server(config_address); });
+    early_check->start(*address, application.tasks(), [](const url::Url& config_address) {
+        return connect::check_server_in_own_process(config_address, connect::server_check_program());
+    });
 }
 
 void prefetch_server_name(const app::Application& application, WebKitWebContext* context)

@@ -12,8 +12,10 @@ ICONS = {
     "share/icons/hicolor/256x256/apps/zelvani.png": 256,
     "share/icons/hicolor/512x512/apps/zelvani.png": 512,
 }
+# The programs: the shell, and the server check it runs in a process of its own.
+EXECUTABLES = ("bin/zelvani", "libexec/zelvani/zelvani-server-check")
 INSTALLED_FILES = {
-    "bin/zelvani",
+    *EXECUTABLES,
     f"share/applications/{APP_ID}.desktop",
     f"share/metainfo/{APP_ID}.metainfo.xml",
     "share/icons/hicolor/scalable/apps/zelvani.svg",

@@ -89,6 +89,8 @@ class NotificationTest(DesktopTestCase):
         self.addCleanup(shutil.rmtree, copy_dir, True)
         copy = os.path.join(copy_dir, "voetbal-venster")
         shutil.copy2(binary(), copy)
+        # The shell's server check is a program beside it, and goes with it.
+        shutil.copy2(os.path.join(os.path.dirname(binary()), "zelvani-server-check"), copy_dir)
         bus = self.start_bus()
         self.start_app(copy)
         self.look_elsewhere()

@@ -10,8 +10,9 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 from harness import XServer, base_environment, remove_tree
-from packaging import (APP_ID, HARDENED, ICONS, INSTALLED_FILES, build_dir, files_under, hardening_report, png_size,
-                       project_version, starts_with_landing_pad)
+from packaging import (APP_ID, EXECUTABLES, HARDENED, ICONS, INSTALLED_FILES, build_dir, files_under, hardening_report,
+                       png_size, project_version, starts_with_landing_pad)
+from services import WebServer
 
 SCREENSHOTS = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "screenshots")
 
@@ -83,14 +84,36 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(self.desktop_entry()["StartupWMClass"], window_class)
         self.assertEqual(instance, "zelvani")
 
-    def test_installed_executable_is_hardened(self):
+    def test_installed_executables_are_hardened(self):
         # Every build is hardened, not only the package's.
-        status, report, failures = hardening_report(self.path("bin/zelvani"))
-        self.assertEqual(status, 0, report)
-        for line in HARDENED:
-            self.assertIn(line, report)
-        self.assertEqual(failures, [], report)
-        self.assertTrue(starts_with_landing_pad(self.path("bin/zelvani")), "built without -fcf-protection")
+        for executable in EXECUTABLES:
+            with self.subTest(executable=executable):
+                status, report, failures = hardening_report(self.path(executable))
+                self.assertEqual(status, 0, report)
+                for line in HARDENED:
+                    self.assertIn(line, report)
+                self.assertEqual(failures, [], report)
+                self.assertTrue(starts_with_landing_pad(self.path(executable)), "built without -fcf-protection")
+
+    def test_installed_shell_finds_its_server_check(self):
+        # The installed shell has no build tree beside it: it must find the
+        # check's program in the installed tree and reach the web app.
+        server = WebServer()
+        self.addCleanup(server.stop)
+        server.config()
+        server.page("/app/", "<script>fetch('/report', { method: 'POST', body: JSON.stringify({ app: true }) });"
+                             "</script>")
+        x = XServer()
+        self.addCleanup(x.stop)
+        env = base_environment(x.name)
+        self.addCleanup(remove_tree, env["HOME"])
+        self.addCleanup(remove_tree, env["XDG_RUNTIME_DIR"])
+        env["ZELVANI_SERVER"] = server.origin
+        shell = subprocess.Popen([self.path("bin/zelvani")], env=env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(shell.wait)
+        self.addCleanup(shell.terminate)
+        self.assertEqual(server.next_report(), {"app": True})
 
     def test_metainfo_describes_the_installed_application(self):
         component = self.metainfo()

@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
-from packaging import HARDENED, INSTALLED_FILES, build_dir, files_under, hardening_report, project_version
+from packaging import EXECUTABLES, HARDENED, INSTALLED_FILES, build_dir, files_under, hardening_report, project_version
 
 REPOSITORY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
@@ -92,24 +92,27 @@ class PackageTest(unittest.TestCase):
             with self.subTest(entry=line.split()[-1]):
                 permissions, owner = line.split()[:2]
                 self.assertEqual(owner, "root/root")
-                if permissions.startswith("d") or line.endswith("usr/bin/zelvani"):
+                if permissions.startswith("d") or any(line.endswith("usr/" + path) for path in EXECUTABLES):
                     self.assertEqual(permissions[1:], "rwxr-xr-x")
                 else:
                     self.assertEqual(permissions[1:], "rw-r--r--")
 
-    def test_executable_is_stripped(self):
-        sections = subprocess.run(["readelf", "-S", "-W", os.path.join(self.unpacked, "usr/bin/zelvani")],
-                                  check=True, capture_output=True, text=True).stdout
-        for section in (".symtab", ".debug_info", ".comment"):
-            with self.subTest(section=section):
-                self.assertNotIn(f" {section} ", sections)
+    def test_executables_are_stripped(self):
+        for executable in EXECUTABLES:
+            sections = subprocess.run(["readelf", "-S", "-W", os.path.join(self.unpacked, "usr", executable)],
+                                      check=True, capture_output=True, text=True).stdout
+            for section in (".symtab", ".debug_info", ".comment"):
+                with self.subTest(executable=executable, section=section):
+                    self.assertNotIn(f" {section} ", sections)
 
-    def test_executable_is_hardened(self):
-        status, report, failures = hardening_report(os.path.join(self.unpacked, "usr/bin/zelvani"))
-        self.assertEqual(status, 0, report)
-        for line in HARDENED:
-            self.assertIn(line, report)
-        self.assertEqual(failures, [], report)
+    def test_executables_are_hardened(self):
+        for executable in EXECUTABLES:
+            with self.subTest(executable=executable):
+                status, report, failures = hardening_report(os.path.join(self.unpacked, "usr", executable))
+                self.assertEqual(status, 0, report)
+                for line in HARDENED:
+                    self.assertIn(line, report)
+                self.assertEqual(failures, [], report)
 
     def test_lintian_finds_nothing_about_hardening_at_any_level(self):
         result = subprocess.run(["lintian", "--fail-on", "none", "--display-info", "--pedantic",

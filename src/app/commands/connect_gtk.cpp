@@ -5,7 +5,7 @@
 #include "connect/connect.h"
 #include "connect/early_check.h"
 #include "connect/server_base.h"
-#include "connect/server_check.h"
+#include "connect/server_check_process.h"
 #include "navigation/navigation_gtk.h"
 #include "support/run_on_main_glib.h"
 
@@ -54,7 +54,7 @@ void add_connect_command(Application& application)
                             if (auto early = early_check->adopt(address))
                                 return std::move(*early);
                         }
-                        return connect::check_server(address);
+                        return connect::check_server_in_own_process(address, connect::server_check_program());
                     },
                 .allowed = *allowed,
                 .register_server_capability =

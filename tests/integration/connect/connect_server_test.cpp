@@ -1,6 +1,8 @@
 // connect from the environment variable to the navigation, with the real
-// server check against a loopback server and the real command authority.
+// server check (in its own program, as the shell runs it) against a loopback
+// server and the real command authority.
 #include "connect/connect.h"
+#include "connect/server_check_process.h"
 
 #include "config/builtin_capabilities.h"
 #include "config/command_authority.h"
@@ -32,7 +34,8 @@ Outcome connect_to(std::optional<std::string> variable, Allowed& allowed, config
     const ConnectEnvironment environment {
         .server_variable = std::move(variable),
         .default_base = "https://default.invalid",
-        .check_server = [](const url::Url& address) { return check_server(address); },
+        .check_server =
+            [](const url::Url& address) { return check_server_in_own_process(address, ZELVANI_SERVER_CHECK_BUILT); },
         .allowed = allowed,
         .register_server_capability = [&](const std::string& origin) -> std::expected<void, std::string> {
             outcome.registered.push_back(origin);
