@@ -24,6 +24,7 @@
 #include "windows/popup_windows_gtk.h"
 #include "windows/print_gtk.h"
 #include "windows/rendering_mode_gtk.h"
+#include "windows/start_page_history_gtk.h"
 
 #include <gtk/gtk.h>
 
@@ -106,6 +107,7 @@ gboolean on_setup(gpointer data)
                 },
                 navigation_filter(webview, application));
             windows::attach_crash_recovery(webview);
+            windows::keep_start_page_out_of_history_cache(webview);
             windows::attach_print_guard(webview);
             const std::string data_folder = default_website_data_directory();
             permissions::ask_permissions(webview, application.allowed(),

@@ -56,6 +56,17 @@ class ConnectTest(ShellTestCase):
         # The pending check is abandoned; the process does not wait for it.
         self.assertEqual(self.shell.wait(), 0)
 
+    def test_a_web_app_that_goes_back_to_the_start_page_is_connected_again(self):
+        # The start page connects as it loads; kept in the engine's cache it
+        # would come back in its connecting state and stay there for good.
+        self.app_page("<script>const first = !sessionStorage.getItem('seen');"
+                      "sessionStorage.setItem('seen', '1');"
+                      "report({ first }); if (first) history.back();</script>")
+        self.start_shell()
+        self.assertEqual(self.server.next_report(), {"first": True})
+        self.assertEqual(self.server.next_report(), {"first": False})
+        self.assertEqual(config_checks(self.server), 2)
+
     def test_links_that_leave_the_web_app(self):
         # Foreign sites are played by a second loopback server: the window
         # only hands a main-frame address over once the engine has shown the
