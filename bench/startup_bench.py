@@ -594,7 +594,20 @@ def machine():
     engine = subprocess.run(["pkg-config", "--modversion", "webkit2gtk-4.1"], capture_output=True, text=True).stdout.strip()
     gpu = "render node present" if any(name.startswith("renderD") for name in
                                        (os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else [])) else "no render node"
-    return f"{model}, {os.cpu_count()} cores, WebKitGTK {engine}, Xvfb, {gpu}"
+    cores = f"{os.cpu_count()} cores"
+    usable = sorted(os.sched_getaffinity(0))
+    if len(usable) != os.cpu_count():
+        cores += f", the benchmark on {len(usable)} of them ({','.join(map(str, usable))})"
+    return f"{model}, {cores}, WebKitGTK {engine}, Xvfb, {gpu}"
+
+
+def cpu_list(text):
+    """"0,1" or "0-3,6" as a set of CPU numbers."""
+    cpus = set()
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        cpus.update(range(int(first), int(last or first) + 1))
+    return cpus
 
 
 def main():
@@ -629,9 +642,15 @@ def main():
     parser.add_argument("--quick", action="store_true", help="2 rounds, no warm-up, 3 s CPU windows")
     parser.add_argument("--traces", metavar="DIR", help="keep each start's event trace in this folder")
     parser.add_argument("--json", help="also write every sample to this file")
+    parser.add_argument("--cpus", type=cpu_list, metavar="LIST",
+                        help="run everything (the X server, the servers, every program) on these CPUs only, "
+                             "e.g. 0,1 for a 2-core machine on a larger one")
     options = parser.parse_args()
     if options.quick:
         options.runs, options.warmup, options.cpu_seconds = 2, 0, 3.0
+    if options.cpus:
+        # Inherited by every process the benchmark starts.
+        os.sched_setaffinity(0, options.cpus)
 
     print(f"machine: {machine()}", file=sys.stderr)
     bench = Bench(options)
