@@ -163,12 +163,15 @@ def web_processes(pids):
 
 
 def cpu_ticks(pids):
+    """CPU ticks of each process, with those of the children it has waited
+    for (the shell's sandbox trial and server checks, which end before
+    anyone could read them)."""
     total = {}
     for pid in pids:
         try:
             with open(f"/proc/{pid}/stat") as stat:
                 fields = stat.read().rsplit(")", 1)[1].split()
-            total[pid] = int(fields[11]) + int(fields[12])
+            total[pid] = sum(int(field) for field in fields[11:15])
         except OSError:
             continue
     return total
@@ -417,8 +420,8 @@ class Bench:
             launch.start("/app/")
             load = launch.next_report("load")
             # On a busy 2-core machine the time to load follows the CPU
-            # the whole tree spends on the way (processes already ended,
-            # such as the sandbox trial, not counted).
+            # the whole tree spends on the way (with the processes it
+            # started and waited for, such as the sandbox trial).
             spent = sum(cpu_ticks(process_tree(launch.process.pid)).values()) * 1000 / TICKS
             if not measured:
                 return

@@ -12,12 +12,16 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -279,14 +283,42 @@ void webkit_policy_decision_use(WebKitPolicyDecision* decision)
     original(decision);
 }
 
-// The server check's requests, in programs that make them (libcurl is
-// looked up, not linked: the bare window has none).
+// The server check's requests, in programs that make them in their own
+// process (libcurl is looked up, not linked: the bare window has none).
 int curl_easy_perform(void* handle)
 {
     static auto original = real<int (*)(void*)>("curl_easy_perform");
     trace("check-request", nullptr);
     const int result = original(handle);
     trace("check-answer", nullptr);
+    return result;
+}
+
+// The shell runs each check as a program of its own, which this shim does
+// not follow: the check starts when that program does and is answered when
+// it has been waited for.
+std::atomic<pid_t> check_program { 0 };
+
+int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                const posix_spawnattr_t* attributes, char* const argv[], char* const envp[])
+{
+    static auto original = real<int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*,
+                                        const posix_spawnattr_t*, char* const[], char* const[])>("posix_spawn");
+    const bool check = path && std::string_view(path).ends_with("/zelvani-server-check");
+    if (check)
+        trace("check-request", nullptr);
+    const int result = original(pid, path, actions, attributes, argv, envp);
+    if (check && result == 0 && pid)
+        check_program = *pid;
+    return result;
+}
+
+pid_t waitpid(pid_t pid, int* status, int options)
+{
+    static auto original = real<pid_t (*)(pid_t, int*, int)>("waitpid");
+    const pid_t result = original(pid, status, options);
+    if (result > 0 && result == check_program.load())
+        trace("check-answer", nullptr);
     return result;
 }
 
