@@ -304,11 +304,11 @@ int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* 
 {
     static auto original = real<int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*,
                                         const posix_spawnattr_t*, char* const[], char* const[])>("posix_spawn");
-    const bool check = path && std::string_view(path).ends_with("/zelvani-server-check");
+    const bool check = std::string_view(path).ends_with("/zelvani-server-check");
     if (check)
         trace("check-request", nullptr);
     const int result = original(pid, path, actions, attributes, argv, envp);
-    if (check && result == 0 && pid)
+    if (check && result == 0)
         check_program = *pid;
     return result;
 }
