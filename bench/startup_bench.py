@@ -363,9 +363,14 @@ class Bench:
         # benchmark never installs it.
         chromium = shutil.which("chromium")
         if chromium:
-            self.programs.append(Program("chromium", "peer", [
-                chromium, "--no-first-run", "--no-default-browser-check", "--disable-gpu",
-                "--password-store=basic", "--disable-features=Translate"]))
+            # No calls home: on a closed network they only fail, many at a time.
+            argv = [chromium, "--no-first-run", "--no-default-browser-check", "--disable-gpu",
+                    "--password-store=basic", "--disable-features=Translate", "--disable-background-networking",
+                    "--disable-component-update", "--disable-sync"]
+            if os.geteuid() == 0:
+                # It will not start as root with its sandbox; users are not root.
+                argv.append("--no-sandbox")
+            self.programs.append(Program("chromium", "peer", argv))
         for variant in options.variant:
             label, rest = variant.split("=", 1)
             base_label, *settings = rest.split(":")
