@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -54,16 +56,17 @@ std::string error_text(int error)
     return std::system_category().message(error);
 }
 
-// The child gets no terminal input, our standard error, and none of the
-// shell's other descriptors (the engine's sockets among them); its signals
-// start from their defaults whatever the shell blocks or ignores.
+// The child reads the address from `address_fd`, writes its answer to
+// `answer_fd`, keeps our standard error and gets none of the shell's other
+// descriptors (the engine's sockets among them); its signals start from
+// their defaults whatever the shell blocks or ignores.
 class SpawnSettings {
 public:
-    explicit SpawnSettings(int answer_fd)
+    SpawnSettings(int address_fd, int answer_fd)
     {
         posix_spawn_file_actions_init(&m_actions);
         posix_spawnattr_init(&m_attributes);
-        m_ok = posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0
+        m_ok = posix_spawn_file_actions_adddup2(&m_actions, address_fd, STDIN_FILENO) == 0
             && posix_spawn_file_actions_adddup2(&m_actions, answer_fd, STDOUT_FILENO) == 0
             && posix_spawn_file_actions_addclosefrom_np(&m_actions, STDERR_FILENO + 1) == 0;
         sigset_t none;
@@ -124,6 +127,19 @@ ReadEnd read_answer(int fd, Clock::time_point deadline, std::string& answer, int
     }
 }
 
+void send_all(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+}
+
 int wait_for_exit(pid_t pid)
 {
     int status = 0;
@@ -165,17 +181,26 @@ CheckResult check_server_in_own_process(const url::Url& address, const std::stri
         return std::unexpected(no_answer("no pipe for the server check: " + error_text(errno)));
     FileDescriptor read_end(ends[0]);
     FileDescriptor write_end(ends[1]);
+    // The address goes in on standard input, never in the arguments, where
+    // every user of the machine could read the password it may carry. A
+    // socket, so that a program gone before reading it fails the write
+    // instead of raising SIGPIPE in the shell.
+    int address_ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, address_ends) != 0)
+        return std::unexpected(no_answer("no socket for the server check: " + error_text(errno)));
+    FileDescriptor address_out(address_ends[0]);
+    FileDescriptor address_in(address_ends[1]);
 
-    const SpawnSettings settings(write_end.get());
+    const SpawnSettings settings(address_in.get(), write_end.get());
     if (!settings.ok())
         return std::unexpected(no_answer("the server check could not be set up"));
     std::string path = program;
-    std::string href(address.href());
-    char* argv[] = { path.data(), href.data(), nullptr };
+    char* argv[] = { path.data(), nullptr };
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, path.c_str(), settings.actions(), settings.attributes(), argv, environ);
-    // Only the child may hold the write end now, so its exit ends the read.
+    // Only the child may hold the other ends now, so its exit ends the read.
     write_end.reset();
+    address_in.reset();
     if (spawned != 0) {
         // A broken installation, not a server that is down: the start page
         // can only say the latter, so this says the former.
@@ -183,6 +208,10 @@ CheckResult check_server_in_own_process(const url::Url& address, const std::stri
         std::fprintf(stderr, "The server check failed: %s\n", why.c_str());
         return std::unexpected(no_answer(why));
     }
+    // A program that stops reading ends the write, and its own exit shows
+    // as no answer below.
+    send_all(address_out.get(), address.href());
+    address_out.reset();
 
     std::string answer;
     int read_error = 0;

@@ -88,17 +88,20 @@ TEST_F(ServerCheckStandIn, AProgramThatGivesNoProperAnswerIsNoAnswer)
     EXPECT_NE(missing.error().detail.find("could not be started"), std::string::npos) << missing.error().detail;
 }
 
-TEST_F(ServerCheckStandIn, TheAddressIsOneArgumentAndTheAnswerIsReadWhole)
+// The address may carry a password: it goes in on standard input, never
+// in the arguments, which every user of the machine can read.
+TEST_F(ServerCheckStandIn, TheAddressComesOnStandardInputAndTheAnswerIsReadWhole)
 {
-    // Its argument, and a long body in many writes.
+    // Its arguments, its input, and a long body in many writes.
     const std::string program = stand_in("echoing",
-                                         "printf 'ok\\n%s' \"$1\"; i=0\n"
+                                         "printf 'ok\\n%s;' \"$#\"; cat; i=0\n"
                                          "while [ $i -lt 3000 ]; do printf '%0100d' 0; i=$((i+1)); done\n");
-    const CheckResult result = check_server_in_own_process(parse("http://127.0.0.1:9/a b;$(x)"), program);
+    const std::string address = "http://user:secret@127.0.0.1:9/a b;$(x)";
+    const CheckResult result = check_server_in_own_process(parse(address), program);
     ASSERT_TRUE(result) << result.error().detail;
-    const std::string href = "http://127.0.0.1:9/a%20b;$(x)";
-    EXPECT_EQ(result->substr(0, href.size() + 1), href + "0");
-    EXPECT_EQ(result->size(), href.size() + 300'000);
+    const std::string href = "http://user:secret@127.0.0.1:9/a%20b;$(x)";
+    EXPECT_EQ(result->substr(0, href.size() + 3), "0;" + href + "0");
+    EXPECT_EQ(result->size(), 2 + href.size() + 300'000);
 }
 
 TEST_F(ServerCheckStandIn, AProgramThatKeepsNoDeadlineIsEndedAndLeavesNothing)
