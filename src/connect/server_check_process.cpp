@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,7 +210,12 @@ CheckResult check_server_in_own_process(const url::Url& address, const std::stri
         return std::unexpected(no_answer(why));
     }
     // A program that stops reading ends the write, and its own exit shows
-    // as no answer below.
+    // as no answer below; one that neither reads nor ends holds it no
+    // longer than the limit.
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
+    const timeval send_limit { static_cast<time_t>(seconds.count()),
+                               static_cast<suseconds_t>((limit - seconds).count() * 1000) };
+    ::setsockopt(address_out.get(), SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
     send_all(address_out.get(), address.href());
     address_out.reset();
 
