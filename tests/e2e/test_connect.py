@@ -3,12 +3,31 @@
 import base64
 import errno
 import json
+import os
 import threading
 import unittest
 
 from harness import retry_button_shown, wait_for
 from services import WebServer
 from shell_case import ShellTestCase
+
+def checks_for(server_base):
+    """The server check programs running for `server_base` (their
+    environment names it), whoever started them."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.path.basename(os.readlink(f"/proc/{entry}/exe")) != "zelvani-server-check":
+                continue
+            with open(f"/proc/{entry}/environ", "rb") as environ:
+                if b"ZELVANI_SERVER=" + server_base.encode() + b"\0" in environ.read():
+                    found.append(int(entry))
+        except OSError:
+            continue
+    return found
+
 
 def config_checks(server):
     return sum(1 for _, path, _ in server.requests if path == "/api/config")
@@ -52,9 +71,14 @@ class ConnectTest(ShellTestCase):
         self.server.routes["/api/config"] = lambda: release.wait(60) and None
         window = self.start_shell()
         wait_for(lambda: self.server.saw("/api/config"), what="the server check")
+        self.assertTrue(checks_for(self.env["ZELVANI_SERVER"]), "the check runs in a program of its own")
         self.x.close(window)
-        # The pending check is abandoned; the process does not wait for it.
+        # The pending check is abandoned; the process does not wait for it,
+        # and its program goes with it.
         self.assertEqual(self.shell.wait(), 0)
+        # Well before its own 10-second deadline would end it.
+        wait_for(lambda: not checks_for(self.env["ZELVANI_SERVER"]), timeout=5,
+                 what="the server check's program to end")
 
     def test_a_web_app_that_goes_back_to_the_start_page_is_connected_again(self):
         # The start page connects as it loads; kept in the engine's cache it
