@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace zelvani::connect {
 
@@ -20,10 +21,9 @@ inline constexpr std::string_view server_check_program_name = "zelvani-server-ch
 // program's own folder.
 std::string server_check_program();
 
-// Runs `program`, hands it `address` on its standard input, and returns
-// its result. The program keeps the
-// check's deadline itself; `limit` only ends a program that keeps no
-// deadline (it is killed, and the check failed). A program that cannot be
+// Runs `program`, hands it `address` on its standard input, and returns its
+// result. The program keeps the check's deadline itself; `limit` only ends a
+// program that keeps no deadline (it is killed, and the check failed). A program that cannot be
 // started, ends without an answer or answers in a form that is not one is a
 // check that gave no answer. Nothing of the program outlives the call.
 //
