@@ -470,7 +470,10 @@ class Bench:
                 self.record(program, "  filter rules looked up, connect",
                             launch.first_after("filter-looked-up", connect_at))
                 self.record(program, "  connect answered", launch.first("scheme-answer", "ipc://localhost/connect"))
-                self.record(program, "  app navigation asked for", launch.first("load-uri", "http"))
+                # After connect: the shell's earlier load of the server is
+                # the throwaway one that opens the engine's connection.
+                self.record(program, "  server connection asked for", launch.first("load-uri", "http"))
+                self.record(program, "  app navigation asked for", launch.first_after("load-uri", connect_at, "http"))
                 # The start page is often still loading when the web app's
                 # navigation is asked for: the engine starts that one only
                 # once the start page has finished. The view already names
@@ -481,6 +484,12 @@ class Bench:
             self.record(program, "  app navigation started", launch.first("load-started", "http"))
             self.record(program, "  app navigation committed", launch.first("load-committed", "http"))
             self.record(program, "  second web process started (swap)", launch.nth(2, "web-process-started"))
+            # The engine's connection to the server: opened ahead of the
+            # request (a preconnect) or with it, one round trip later.
+            app = next((c for c in list(launch.server.connections) if c[1] == "/app/"), None)
+            if app is not None:
+                self.record(program, "  app connection accepted", app[0] * 1000 - launch.exec_at)
+                self.record(program, "  app page asked for (server)", app[2] * 1000 - launch.exec_at)
             self.record(program, "  app document time origin", load["origin"] - launch.exec_at)
             self.record(program, "  app response end", load["origin"] + load["responseEnd"] - launch.exec_at)
             self.record(program, "  app navigation → load",

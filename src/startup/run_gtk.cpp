@@ -124,6 +124,7 @@ gboolean on_setup(gpointer data)
         gtk_main_quit();
         return G_SOURCE_REMOVE;
     }
+    open_server_connection(application, window->webview);
     application.windows().add(site.window_label,
                               windows::WindowEntry { window->window, window->webview, site.webview_label });
     // The handler borrows the setup, which `run()` keeps until the event

@@ -39,4 +39,21 @@ void prefetch_server_name(const app::Application& application, WebKitWebContext*
     webkit_web_context_prefetch_dns(context, std::string(address->hostname()).c_str());
 }
 
+void open_server_connection(const app::Application& application, WebKitWebView* window_view)
+{
+    const auto address = server_config_address(application);
+    if (!address || (address->scheme() != "http" && address->scheme() != "https"))
+        return;
+    // The engine offers no call for this; it opens the connection as soon as
+    // a view asks to load an address, before that load is even decided. So
+    // a view that is gone at once asks for the server's bare origin (no user
+    // name or password): the connection opens, and the load ends with the
+    // view before the web process could decide it, let alone send a request.
+    // Related to the window's view, it starts no web process of its own.
+    auto* probe = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(window_view));
+    g_object_ref_sink(probe);
+    webkit_web_view_load_uri(probe, (address->origin() + "/").c_str());
+    g_object_unref(probe);
+}
+
 } // namespace zelvani::startup

@@ -97,6 +97,7 @@ class WebServer:
         self.routes = {}
         self.post_routes = {}       # path -> function(body) -> (status, content type, body, headers)
         self.requests = []          # (method, path, headers) in arrival order
+        self.connections = []       # [accepted at, first path asked, asked at] (time.time(); None until asked)
         self.reports = queue.Queue()  # JSON bodies POSTed to /report
         self.steps = queue.Queue()    # JSON handed to a test page polling /step
         server = self
@@ -108,12 +109,16 @@ class WebServer:
                 pass
 
             def setup(self):
+                self.accepted = [time.time(), None, None]
+                server.connections.append(self.accepted)
                 if server.round_trip:
                     time.sleep(server.round_trip)  # the connection's handshake
                 super().setup()
 
             def do_GET(self):
                 server.requests.append(("GET", self.path, dict(self.headers)))
+                if self.accepted[1] is None:
+                    self.accepted[1:] = [self.path, time.time()]
                 if self.path == "/step":
                     # Held until the test hands out a step, so the page
                     # waits on a condition instead of polling on a timer.

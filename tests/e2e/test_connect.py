@@ -80,6 +80,23 @@ class ConnectTest(ShellTestCase):
         wait_for(lambda: not checks_for(self.env["ZELVANI_SERVER"]), timeout=5,
                  what="the server check's program to end")
 
+    def test_the_connection_for_the_web_app_opens_early_and_carries_nothing_before_it(self):
+        release = threading.Event()
+        self.addCleanup(release.set)
+        self.app_page("<script>report({ loaded: true });</script>")
+        self.server.routes["/api/config"] = lambda: (release.wait(60), (200, "application/json", "{}", {}))[1]
+        self.start_shell()
+        # While the check is held, the engine has its connection open, and
+        # nothing but the check has asked the server for anything.
+        wait_for(lambda: self.server.saw("/api/config"), what="the server check")
+        idle = wait_for(lambda: next((c for c in list(self.server.connections) if c[1] is None), None),
+                        what="the engine's early connection")
+        self.assertEqual([path for _, path, _ in self.server.requests], ["/api/config"])
+        release.set()
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        # The web app came on that connection.
+        self.assertEqual(idle[1], "/app/")
+
     def test_a_web_app_that_goes_back_to_the_start_page_is_connected_again(self):
         # The start page connects as it loads; kept in the engine's cache it
         # would come back in its connecting state and stay there for good.
