@@ -246,6 +246,9 @@ class Launch:
         self.trace_path = tempfile.mktemp(prefix="zelvani-trace-")
         self.env["LD_PRELOAD"] = bench.shim
         self.env["ZELVANI_BENCH_TRACE"] = self.trace_path
+        if program.kind == "peer":
+            # Its scratch folders go with the launch instead of piling up in /tmp.
+            self.env["TMPDIR"] = self.env["XDG_RUNTIME_DIR"]
         self.env.update(program.env)
         self.process = None
 
