@@ -47,8 +47,8 @@ void open_server_connection(const app::Application& application, WebKitWebView* 
     // The engine offers no call for this; it opens the connection as soon as
     // a view asks to load an address, before that load is even decided. So
     // a view that is gone at once asks for the server's bare origin (no user
-    // name or password): the connection opens, and the load ends with the
-    // view before the web process could decide it, let alone send a request.
+    // name or password): the connection opens, and the load goes with the
+    // view before it can be decided, so no request is ever sent for it.
     // Related to the window's view, it starts no web process of its own.
     auto* probe = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(window_view));
     g_object_ref_sink(probe);
