@@ -116,9 +116,7 @@ class WebServer:
                 super().setup()
 
             def do_GET(self):
-                server.requests.append(("GET", self.path, dict(self.headers)))
-                if self.accepted[1] is None:
-                    self.accepted[1:] = [self.path, time.time()]
+                self.note_request("GET")
                 if self.path == "/step":
                     # Held until the test hands out a step, so the page
                     # waits on a condition instead of polling on a timer.
@@ -147,10 +145,17 @@ class WebServer:
                 status, content_type, body, headers = route
                 self.answer(status, content_type, body.encode() if isinstance(body, str) else body, headers)
 
+            def note_request(self, method):
+                # The connection first, so that a request seen is never one
+                # whose connection still looks idle.
+                if self.accepted[1] is None:
+                    self.accepted[1:] = [self.path, time.time()]
+                server.requests.append((method, self.path, dict(self.headers)))
+
             def do_POST(self):
                 length = int(self.headers.get("Content-Length", "0"))
                 body = self.rfile.read(length)
-                server.requests.append(("POST", self.path, dict(self.headers)))
+                self.note_request("POST")
                 if self.path == "/report":
                     server.reports.put(json.loads(body or b"null"))
                 handler = server.post_routes.get(self.path)
