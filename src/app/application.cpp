@@ -8,8 +8,9 @@
 
 namespace zelvani::app {
 
-std::expected<std::unique_ptr<Application>, std::string>
-Application::create(const config::AppConfig& config, Platform platform, std::optional<std::string> server_variable)
+std::expected<std::unique_ptr<Application>, std::string> Application::create(const config::AppConfig& config,
+                                                                             Platform platform,
+                                                                             std::optional<std::string> server_variable)
 {
     std::unique_ptr<Application> application(
         new Application(config, std::move(platform.tasks), std::move(server_variable)));

@@ -28,8 +28,9 @@ public:
     // desktop's services come in through `platform`. `server_variable` is
     // ZELVANI_SERVER as the process started with it
     // (connect::take_server_variable()).
-    static std::expected<std::unique_ptr<Application>, std::string>
-    create(const config::AppConfig& config, Platform platform, std::optional<std::string> server_variable);
+    static std::expected<std::unique_ptr<Application>, std::string> create(const config::AppConfig& config,
+                                                                           Platform platform,
+                                                                           std::optional<std::string> server_variable);
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

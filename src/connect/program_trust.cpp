@@ -46,8 +46,7 @@ std::expected<void, std::string> judge_program_path(std::span<const PathEntry> c
         if (!S_ISDIR(entry.mode))
             return std::unexpected(entry.path + " is not a folder");
         if (writable_by_others(entry.mode) && (entry.mode & S_ISVTX) == 0)
-            return std::unexpected(entry.path + " is a folder other users can write (mode " + octal(entry.mode)
-                                   + ")");
+            return std::unexpected(entry.path + " is a folder other users can write (mode " + octal(entry.mode) + ")");
     }
     return {};
 }

@@ -27,8 +27,7 @@ std::expected<std::vector<PathEntry>, std::string> entries_of(const fs::path& pa
         prefix /= part;
         struct stat status {};
         if (::lstat(prefix.c_str(), &status) != 0)
-            return std::unexpected(prefix.string() + " cannot be examined: "
-                                   + std::system_category().message(errno));
+            return std::unexpected(prefix.string() + " cannot be examined: " + std::system_category().message(errno));
         chain.push_back(PathEntry { prefix.string(), status.st_uid, status.st_mode });
     }
     return chain;
@@ -76,11 +75,11 @@ std::expected<std::string, std::string> find_server_check_program()
     return real.string();
 }
 
-ServerChecks::ServerChecks() : ServerChecks(write_to_standard_error) {}
+ServerChecks::ServerChecks() : ServerChecks(find_server_check_program, write_to_standard_error) {}
 
 CheckResult ServerChecks::run(const url::Url& config_address)
 {
-    const auto program = find_server_check_program();
+    const auto program = m_find();
     if (!program) {
         const std::string why = "the server check does not run: " + program.error();
         if (!m_reported.exchange(true))

@@ -29,16 +29,20 @@ std::expected<std::string, std::string> find_server_check_program();
 // threads at once.
 class ServerChecks {
 public:
+    using Find = std::function<std::expected<std::string, std::string>()>;
     using Report = std::function<void(const std::string& line)>;
 
+    // Finds the program with find_server_check_program() before each check,
+    // so a repaired installation works at the next retry.
     ServerChecks();
-    explicit ServerChecks(Report report) : m_report(std::move(report)) {}
+    ServerChecks(Find find, Report report) : m_find(std::move(find)), m_report(std::move(report)) {}
 
     // Blocks for the whole check: call it from a worker thread. A program
     // that may not run is a check that gave no answer.
     CheckResult run(const url::Url& config_address);
 
 private:
+    Find m_find;
     Report m_report;
     std::atomic<bool> m_reported { false };
 };
