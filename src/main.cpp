@@ -3,6 +3,7 @@
 
 #include "app/application.h"
 #include "config/app_config.h"
+#include "connect/server_base.h"
 #include "startup/platform_glib.h"
 #include "startup/run_gtk.h"
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -59,13 +61,18 @@ std::optional<zelvani::config::AppConfig> assemble_config()
 int main()
 {
     try {
+        // First, before the program starts any thread: the engine's web processes
+        // and every other child inherit the environment, and the server's
+        // address may carry its user name and password.
+        auto server_variable = zelvani::connect::take_server_variable();
         static const auto config = assemble_config();
         if (!config)
             return zelvani::startup::exit_fatal;
         // The application outlives the event loop on purpose: tasks still in
         // flight (a server check waiting on a slow network) may hold on to it,
         // and the process ends here without unwinding under their feet.
-        auto application = zelvani::app::Application::create(*config, zelvani::startup::desktop_platform());
+        auto application = zelvani::app::Application::create(*config, zelvani::startup::desktop_platform(),
+                                                             std::move(server_variable));
         if (!application) {
             std::fprintf(stderr, "error while running Zelvani: %s\n", application.error().c_str());
             return zelvani::startup::exit_fatal;

@@ -3,14 +3,17 @@
 #include "app/plugins.h"
 #include "connect/allowed.h"
 #include "connect/early_check.h"
+#include "connect/server_check_program.h"
 #include "notification/executable_name.h"
 
 namespace zelvani::app {
 
 std::expected<std::unique_ptr<Application>, std::string> Application::create(const config::AppConfig& config,
-                                                                             Platform platform)
+                                                                             Platform platform,
+                                                                             std::optional<std::string> server_variable)
 {
-    std::unique_ptr<Application> application(new Application(config, std::move(platform.tasks)));
+    std::unique_ptr<Application> application(
+        new Application(config, std::move(platform.tasks), std::move(server_variable)));
 
     auto authority = config::build_command_authority();
     if (!authority)
@@ -63,6 +66,7 @@ std::expected<std::unique_ptr<Application>, std::string> Application::create(con
     // Nothing is allowed in the window until the server has answered once.
     application->m_state.manage<connect::Allowed>();
     application->m_state.manage<connect::EarlyCheck>();
+    application->m_state.manage<connect::ServerChecks>();
     return application;
 }
 

@@ -12,6 +12,7 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zelvani::app {
@@ -24,14 +25,21 @@ public:
     // Draws the invoke key, builds the command authority from the static
     // grant, registers the plugins in order and the managed state. The
     // commands are installed by the toolkit layer, which they need; the
-    // desktop's services come in through `platform`.
+    // desktop's services come in through `platform`. `server_variable` is
+    // ZELVANI_SERVER as the process started with it
+    // (connect::take_server_variable()).
     static std::expected<std::unique_ptr<Application>, std::string> create(const config::AppConfig& config,
-                                                                           Platform platform);
+                                                                           Platform platform,
+                                                                           std::optional<std::string> server_variable);
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
     const config::AppConfig& config() const { return m_config; }
+    // The raw bytes of ZELVANI_SERVER, or nullopt when it was unset: every
+    // connect and the server's warm-up use this copy, since no child may
+    // find it in the environment.
+    const std::optional<std::string>& server_variable() const { return m_server_variable; }
     ManagedState& state() { return m_state; }
     // The origins window `main` may show; `create` registers them.
     connect::Allowed& allowed() { return *m_state.get<connect::Allowed>(); }
@@ -42,13 +50,16 @@ public:
     windows::WindowRegistry& windows() { return m_windows; }
 
 private:
-    Application(const config::AppConfig& config, std::unique_ptr<support::TaskRunner> tasks)
+    Application(const config::AppConfig& config, std::unique_ptr<support::TaskRunner> tasks,
+                std::optional<std::string> server_variable)
         : m_config(config),
+          m_server_variable(std::move(server_variable)),
           m_tasks(std::move(tasks))
     {
     }
 
     const config::AppConfig& m_config;
+    const std::optional<std::string> m_server_variable;
     ManagedState m_state;
     std::unique_ptr<config::CommandAuthority> m_authority;
     std::unique_ptr<bridge::Bridge> m_bridge;

@@ -6,13 +6,14 @@
 
 namespace zelvani::connect {
 
-std::optional<std::string> read_server_variable()
+std::optional<std::string> take_server_variable()
 {
-    // getenv is safe here: the shell never changes its own environment.
     const char* value = std::getenv(server_variable_name);
     if (!value)
         return std::nullopt;
-    return std::string(value);
+    std::string taken(value);
+    ::unsetenv(server_variable_name);
+    return taken;
 }
 
 std::string server_base_from(const std::optional<std::string>& variable, std::string_view default_base)

@@ -9,9 +9,16 @@ namespace zelvani::connect {
 // The environment variable that points the shell at a server.
 inline constexpr const char* server_variable_name = "ZELVANI_SERVER";
 
-// The raw bytes of ZELVANI_SERVER, or nullopt when it is unset. Read afresh
-// at every connect so a retry sees a changed environment.
-std::optional<std::string> read_server_variable();
+// The raw bytes of ZELVANI_SERVER, or nullopt when it is unset, taken out
+// of the environment, so that no process the shell starts (the engine's web
+// processes run the pages) inherits the password the address may carry.
+// The server check gets the address on its standard input instead.
+//
+// Call it once, before any thread exists: changing the environment races
+// every reader on another thread. The copy stands for the variable at every
+// connect, with the same value: a running process's environment cannot be
+// changed from outside, so reading it again would give the same bytes.
+std::optional<std::string> take_server_variable();
 
 // The server base for one connect: `default_base` when the variable is unset
 // or not valid UTF-8; otherwise its value with every trailing "/" removed and

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -160,18 +159,6 @@ std::string how_it_ended(int status)
 }
 
 } // namespace
-
-std::string server_check_program()
-{
-    std::error_code error;
-    const auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    if (error)
-        return {}; // never a name the working folder could answer for
-    const auto beside = folder / server_check_program_name;
-    if (::access(beside.c_str(), X_OK) == 0)
-        return beside.string();
-    return (folder / ZELVANI_SERVER_CHECK_FROM_BINDIR / server_check_program_name).lexically_normal().string();
-}
 
 CheckResult check_server_in_own_process(const url::Url& address, const std::string& program,
                                         std::chrono::milliseconds limit)

@@ -5,21 +5,12 @@
 
 #include <chrono>
 #include <string>
-#include <string_view>
 
 namespace zelvani::connect {
 
 // The server check runs in a program of its own, so that the HTTP client and
 // its TLS libraries never load into the shell: they would stay mapped for the
 // shell's whole life (some 5 MB and their start-up work) for one request.
-
-// The file name of the server check's program.
-inline constexpr std::string_view server_check_program_name = "zelvani-server-check";
-
-// Where that program is: beside the running program (as in a build tree),
-// else in the installed tree's folder for it, found from the running
-// program's own folder.
-std::string server_check_program();
 
 // Runs `program`, hands it `address` on its standard input, and returns its
 // result. The program keeps the check's deadline itself; `limit` only ends a

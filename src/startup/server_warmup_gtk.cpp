@@ -2,8 +2,7 @@
 
 #include "connect/connect.h"
 #include "connect/early_check.h"
-#include "connect/server_base.h"
-#include "connect/server_check_process.h"
+#include "connect/server_check_program.h"
 
 #include <webkit2/webkit2.h>
 
@@ -15,7 +14,7 @@ namespace {
 
 std::optional<url::Url> server_config_address(const app::Application& application)
 {
-    return connect::config_address_from(connect::read_server_variable(), application.config().default_server_base);
+    return connect::config_address_from(application.server_variable(), application.config().default_server_base);
 }
 
 } // namespace
@@ -23,12 +22,12 @@ std::optional<url::Url> server_config_address(const app::Application& applicatio
 void start_early_server_check(app::Application& application)
 {
     auto* early_check = application.state().get<connect::EarlyCheck>();
+    auto* checks = application.state().get<connect::ServerChecks>();
     const auto address = server_config_address(application);
-    if (!early_check || !address)
+    if (!early_check || !checks || !address)
         return; // the first connect checks, and fails, as it would anyway
-    early_check->start(*address, application.tasks(), [](const url::Url& config_address) {
-        return connect::check_server_in_own_process(config_address, connect::server_check_program());
-    });
+    early_check->start(*address, application.tasks(),
+                       [checks](const url::Url& config_address) { return checks->run(config_address); });
 }
 
 void prefetch_server_name(const app::Application& application, WebKitWebContext* context)

@@ -4,26 +4,23 @@ import base64
 import errno
 import json
 import os
+import shutil
+import tempfile
 import threading
 import unittest
 
-from harness import retry_button_shown, wait_for
+from harness import binary, descendants, remove_tree, retry_button_shown, running, wait_for
 from services import WebServer
 from shell_case import ShellTestCase
 
-def checks_for(server_base):
-    """The server check programs running for `server_base` (their
-    environment names it), whoever started them."""
+
+def checks_of(shell):
+    """The server check programs the shell has running."""
     found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
+    for pid in descendants(shell.process.pid):
         try:
-            if os.path.basename(os.readlink(f"/proc/{entry}/exe")) != "zelvani-server-check":
-                continue
-            with open(f"/proc/{entry}/environ", "rb") as environ:
-                if b"ZELVANI_SERVER=" + server_base.encode() + b"\0" in environ.read():
-                    found.append(int(entry))
+            if os.path.basename(os.readlink(f"/proc/{pid}/exe")) == "zelvani-server-check":
+                found.append(pid)
         except OSError:
             continue
     return found
@@ -71,13 +68,14 @@ class ConnectTest(ShellTestCase):
         self.server.routes["/api/config"] = lambda: release.wait(60) and None
         window = self.start_shell()
         wait_for(lambda: self.server.saw("/api/config"), what="the server check")
-        self.assertTrue(checks_for(self.env["ZELVANI_SERVER"]), "the check runs in a program of its own")
+        checks = checks_of(self.shell)
+        self.assertTrue(checks, "the check runs in a program of its own")
         self.x.close(window)
         # The pending check is abandoned; the process does not wait for it,
         # and its program goes with it.
         self.assertEqual(self.shell.wait(), 0)
         # Well before its own 10-second deadline would end it.
-        wait_for(lambda: not checks_for(self.env["ZELVANI_SERVER"]), timeout=5,
+        wait_for(lambda: not any(running(pid) for pid in checks), timeout=5,
                  what="the server check's program to end")
 
     def test_the_connection_for_the_web_app_opens_early_and_carries_nothing_before_it(self):
@@ -154,6 +152,52 @@ class ConnectTest(ShellTestCase):
         self.assertEqual(set(self.opener.opened()), set(want))
 
 
+class PlantedCheckTest(ShellTestCase):
+    """A copy of the shell in a folder where other users may put things:
+    the server check it would find there must not get the password."""
+
+    FAKE_CHECK = "#!/bin/sh\ncat > {marker}\n"
+
+    def planted_copy(self, folder_mode, check_owner):
+        """The shell copied into a new folder of `folder_mode` with a fake
+        check beside it that keeps what it is handed in a marker file, owned
+        by `check_owner`. Returns the copy and the marker's path."""
+        folder = tempfile.mkdtemp(prefix="zelvani-planted-")
+        self.addCleanup(remove_tree, folder)
+        marks = tempfile.mkdtemp(prefix="zelvani-marks-")
+        self.addCleanup(remove_tree, marks)
+        marker = os.path.join(marks, "ran")
+        shell = os.path.join(folder, "zelvani")
+        shutil.copy2(binary(), shell)
+        check = os.path.join(folder, "zelvani-server-check")
+        with open(check, "w") as script:
+            script.write(self.FAKE_CHECK.format(marker=marker))
+        os.chmod(check, 0o755)
+        os.chown(check, check_owner, check_owner)
+        os.chmod(folder, folder_mode)
+        return folder, shell, marker
+
+    def test_a_check_others_could_have_planted_never_runs(self):
+        self.app_page("<script>report({ loaded: true });</script>")
+        self.env["ZELVANI_SERVER"] = f"http://user:secret@{self.server.origin.removeprefix('http://')}"
+        nobody = 65534
+        for name, folder_mode, check_owner, why in (
+                ("a folder anyone can write", 0o777, 0, "{folder} is a folder other users can write (mode 0777)"),
+                ("a folder its group can write", 0o775, 0, "{folder} is a folder other users can write (mode 0775)"),
+                ("another user's check in a sticky folder", 0o1777, nobody,
+                 "{folder}/zelvani-server-check belongs to user 65534, neither root nor this user")):
+            with self.subTest(name):
+                folder, shell, marker = self.planted_copy(folder_mode, check_owner)
+                window = self.start_shell(executable=shell)
+                wait_for(lambda: retry_button_shown(self.x, window), what="the retry button")
+                # Said once on standard error, before the page learnt of it.
+                lines = [line for line in self.shell.error_output().splitlines() if "server check" in line]
+                self.assertEqual(lines, ["the server check does not run: " + why.format(folder=folder)])
+                self.assertFalse(os.path.exists(marker), "the planted check ran")
+                self.assertFalse(self.server.saw("/api/config"))
+                self.shell.stop()
+
+
 # The web app calls one of its commands and reports where it is. Its own
 # address may carry a user name and password, which the address of a
 # request may not: the report goes to its origin alone.
@@ -210,6 +254,18 @@ class ServerAddressTest(ShellTestCase):
         self.assertEqual(self.server.next_report(), {"host": f"127.0.0.1:{port}", "path": "/app/", "ok": True})
         check = next(headers for _, path, headers in self.server.requests if path == "/api/config")
         self.assertEqual(check.get("Authorization"), basic)
+        # The shell alone knows them: no process it started (the web
+        # process that ran the page among them) finds them in its environment.
+        children = descendants(self.shell.process.pid)
+        self.assertTrue(children)
+        for pid, (name, _) in children.items():
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as environ:
+                    inherited = environ.read()
+            except OSError:
+                continue  # ended since
+            self.assertFalse(b"secret" in inherited or b"ZELVANI_SERVER=" in inherited,
+                             f"{name} ({pid}) inherited the server's address")
 
     def test_path_prefix(self):
         self.expect_web_app(self.server, self.server.origin + "/tenant/", prefix="/tenant")

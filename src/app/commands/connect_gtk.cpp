@@ -4,8 +4,7 @@
 #include "connect/allowed.h"
 #include "connect/connect.h"
 #include "connect/early_check.h"
-#include "connect/server_base.h"
-#include "connect/server_check_process.h"
+#include "connect/server_check_program.h"
 #include "navigation/navigation_gtk.h"
 #include "support/run_on_main_glib.h"
 
@@ -39,37 +38,40 @@ void add_connect_command(Application& application)
     application.bridge().commands().add("connect", [&application](bridge::CommandCall call) {
         connect::Allowed* allowed = application.state().get<connect::Allowed>();
         connect::EarlyCheck* early_check = application.state().get<connect::EarlyCheck>();
-        if (!allowed) {
-            call.resolver.reject("the allowed-origin list is not registered");
+        connect::ServerChecks* checks = application.state().get<connect::ServerChecks>();
+        if (!allowed || !checks) {
+            call.resolver.reject(allowed ? "the server checks are not registered"
+                                         : "the allowed-origin list is not registered");
             return;
         }
         // The server check blocks for up to its deadline: never on the main loop.
-        const bool started = application.tasks().spawn([&application, allowed, early_check, resolver = call.resolver] {
-            const connect::ConnectEnvironment environment {
-                .server_variable = connect::read_server_variable(),
-                .default_base = application.config().default_server_base,
-                .check_server =
-                    [early_check](const url::Url& address) {
-                        if (early_check) {
-                            if (auto early = early_check->adopt(address))
-                                return std::move(*early);
-                        }
-                        return connect::check_server_in_own_process(address, connect::server_check_program());
-                    },
-                .allowed = *allowed,
-                .register_server_capability =
-                    [&application](const std::string& origin) {
-                        return application.authority().add_capability(config::server_capability(origin));
-                    },
-                .navigate_main =
-                    [&application](const url::Url& address) { return navigate_main(application, address); },
-            };
-            auto connected = connect::run_connect(environment);
-            if (connected)
-                resolver.resolve(nullptr);
-            else
-                resolver.reject(connected.error());
-        });
+        const bool started = application.tasks().spawn(
+            [&application, allowed, early_check, checks, resolver = call.resolver] {
+                const connect::ConnectEnvironment environment {
+                    .server_variable = application.server_variable(),
+                    .default_base = application.config().default_server_base,
+                    .check_server =
+                        [early_check, checks](const url::Url& address) {
+                            if (early_check) {
+                                if (auto early = early_check->adopt(address))
+                                    return std::move(*early);
+                            }
+                            return checks->run(address);
+                        },
+                    .allowed = *allowed,
+                    .register_server_capability =
+                        [&application](const std::string& origin) {
+                            return application.authority().add_capability(config::server_capability(origin));
+                        },
+                    .navigate_main =
+                        [&application](const url::Url& address) { return navigate_main(application, address); },
+                };
+                auto connected = connect::run_connect(environment);
+                if (connected)
+                    resolver.resolve(nullptr);
+                else
+                    resolver.reject(connected.error());
+            });
         if (!started)
             call.resolver.reject("failed to start the server check");
     });

@@ -21,7 +21,7 @@ std::unique_ptr<app::Application> application(const config::AppConfig& config)
         .desktop_bus = { .notify = [](const notification::NotifyCall&) {},
                          .close = [](const std::vector<std::uint32_t>&) {} },
     };
-    auto created = app::Application::create(config, std::move(platform));
+    auto created = app::Application::create(config, std::move(platform), std::nullopt);
     EXPECT_TRUE(created) << (created ? "" : created.error());
     return created ? std::move(*created) : nullptr;
 }

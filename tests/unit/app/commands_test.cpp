@@ -33,7 +33,7 @@ TEST(Commands, ThoseThatNeverWaitAnswerOnceWhereTheCallArrives)
 {
     support::mark_main_thread();
     const auto config = config::build_app_config();
-    auto application = Application::create(config, Platform { std::make_unique<RefusingTasks>(), {} });
+    auto application = Application::create(config, Platform { std::make_unique<RefusingTasks>(), {} }, std::nullopt);
     ASSERT_TRUE(application) << application.error();
     Application& app = **application;
     install_commands(app);

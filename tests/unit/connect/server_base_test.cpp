@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -36,15 +37,19 @@ TEST(ServerBase, FromVariable)
     }
 }
 
-TEST(ServerBase, ReadsTheEnvironmentEachTime)
+// Taken as it is, set but empty and not UTF-8 included (server_base_from
+// judges those), and gone from the environment children inherit.
+TEST(ServerBase, TakesTheVariableOutOfTheEnvironment)
 {
     ::unsetenv(server_variable_name);
-    EXPECT_EQ(read_server_variable(), std::nullopt);
-    ::setenv(server_variable_name, "", 1);
-    EXPECT_EQ(read_server_variable(), std::optional<std::string>(""));
-    ::setenv(server_variable_name, "http://x/\xff", 1);
-    EXPECT_EQ(read_server_variable(), std::optional<std::string>("http://x/\xff"));
-    ::unsetenv(server_variable_name);
+    EXPECT_EQ(take_server_variable(), std::nullopt);
+    for (const char* value : { "", "http://x/\xff", "http://user:secret@127.0.0.1:8080" }) {
+        SCOPED_TRACE(value);
+        ::setenv(server_variable_name, value, 1);
+        EXPECT_EQ(take_server_variable(), std::optional<std::string>(value));
+        EXPECT_EQ(std::getenv(server_variable_name), nullptr);
+        EXPECT_EQ(take_server_variable(), std::nullopt);
+    }
 }
 
 } // namespace
