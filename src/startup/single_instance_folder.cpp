@@ -96,6 +96,11 @@ FolderClaim claim_folder(const std::string& data_directory)
 
 std::optional<InstanceAddress> read_instance_address(int folder)
 {
+    // In a folder that another user owns or may write, they could have
+    // left the address of a program of theirs.
+    struct stat info {};
+    if (::fstat(folder, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return std::nullopt;
     const OwnedFd file(::openat(folder, address_file_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file || !is_own_regular_file(file.get()))
         return std::nullopt;

@@ -47,7 +47,8 @@ FolderClaim claim_folder(const std::string& data_directory);
 
 // The address the copy that holds `folder` noted, or nothing when there is
 // none: the file is read as hostile, so a link, a pipe, a file of another
-// user, a long or malformed one each count as none, and nothing waits.
+// user, a long or malformed one, or any file in a folder another user owns
+// or may write each count as none, and nothing waits.
 std::optional<InstanceAddress> read_instance_address(int folder);
 
 // Notes this copy's address in `folder`, whole or not at all for a reader

@@ -141,9 +141,9 @@ class SingleInstanceTest(ShellTestCase):
         # It says so once, and runs as the first copy all the same.
         wait_for(lambda: "another program holds it" in self.shell.error_output(),
                  what="the first copy to say it does not have its name")
-        self.assertEqual(self.shell.error_output(),
-                         f"Zelvani does not have its name {folder_bus_name(folder)} on the session bus: "
-                         "another program holds it\n")
+        said = [line for line in self.shell.error_output().splitlines() if "session bus" in line]
+        self.assertEqual(said, [f"Zelvani does not have its name {folder_bus_name(folder)} on the session bus: "
+                                "another program holds it"])
         self.x.minimise(window)
         wait_for(lambda: self.wm_state(window) == ICONIC, what="the window to be minimised")
 

@@ -143,6 +143,15 @@ TEST_F(SingleInstanceFolder, AnAddressFileThatIsNotAPlainRecordIsNone)
         make();
         EXPECT_EQ(read_instance_address(folder.get()), std::nullopt);
     }
+
+    fs::remove_all(path);
+    write(path, format_instance_address(some_address));
+    ASSERT_EQ(read_instance_address(folder.get()), some_address);
+    for (const fs::perms others_write : { fs::perms::group_write, fs::perms::others_write }) {
+        fs::permissions(m_folder, fs::perms::owner_all | others_write);
+        EXPECT_EQ(read_instance_address(folder.get()), std::nullopt) << "a folder another user may write";
+    }
+    fs::permissions(m_folder, fs::perms::owner_all);
 }
 
 } // namespace
