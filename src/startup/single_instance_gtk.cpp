@@ -208,11 +208,12 @@ void FirstInstance::on_bus_id(GObject* connection, GAsyncResult* result, gpointe
                      why.c_str());
 }
 
-void FirstInstance::on_name_lost(GDBusConnection*, const char* name, gpointer data)
+void FirstInstance::on_name_lost(GDBusConnection* connection, const char* name, gpointer data)
 {
     support::assert_main_thread();
     auto& self = *static_cast<FirstInstance*>(data);
-    if (std::exchange(self.m_said_name_lost, true))
+    // A bus that went away takes the name with it: no other program has it.
+    if (!connection || g_dbus_connection_is_closed(connection) || std::exchange(self.m_said_name_lost, true))
         return;
     // The window shows all the same, and later launches reach this copy at
     // its address; but whatever calls the name reaches another program.
