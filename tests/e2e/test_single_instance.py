@@ -46,8 +46,10 @@ class Squatter:
         self.process = subprocess.Popen(
             [SYSTEM_PYTHON, os.path.join(TEST_DATA, "dbus", "activation_squatter.py"), self.log_path, *names],
             env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        if self.process.stdout.readline().strip() != b"ready":
+        said = self.process.stdout.readline().split()
+        if len(said) != 2 or said[0] != b"ready":
             raise RuntimeError(f"the squatter did not start (status {self.process.poll()})")
+        self.unique_name = said[1].decode()
 
     def calls(self):
         if not os.path.exists(self.log_path):
@@ -127,6 +129,35 @@ class SingleInstanceTest(ShellTestCase):
                 self.assertIn(reason, later.error_output())
         self.assertIsNone(self.shell.process.poll())
         self.assertEqual([path for _, path, _ in self.server.requests].count("/app/"), 1)
+
+    def test_an_address_noted_on_another_bus_is_never_called(self):
+        # What a copy left from the session before: on this bus the same
+        # connection name may be another program's.
+        self.app_page("<script>report({ loaded: true });</script>")
+        self.start_shell()
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        self.start_bus(with_notification_server=False)
+        squatter = Squatter(self.bus, [])
+        self.addCleanup(squatter.stop)
+        address = os.path.join(self.env["HOME"], ".local", "share", APPLICATION_ID, "instance.address")
+        this_bus = subprocess.run(
+            ["dbus-send", f"--bus={self.bus.address}", "--print-reply=literal", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"],
+            capture_output=True, text=True, check=True).stdout.strip()
+        another_bus = "0" * 32
+        self.assertNotEqual(this_bus, another_bus)
+
+        for bus_id, status, calls in [(another_bus, 101, []), (this_bus, 0, [""])]:
+            with self.subTest(bus_id=bus_id):
+                with open(address, "w") as record:
+                    record.write(f"{bus_id} {squatter.unique_name}\n")
+                later = self.later_launch()
+                self.assertEqual(later.wait(), status)
+                # The same record on the bus it names is called: the bus's
+                # id alone keeps the call from the stranger.
+                self.assertEqual(squatter.calls(), calls)
+                if status:
+                    self.assertIn("it is on another session bus", later.error_output())
 
     def test_a_later_launch_reaches_the_copy_that_holds_the_folder_not_a_program_with_its_names(self):
         self.start_bus(with_notification_server=False)

@@ -5,7 +5,8 @@ It owns each well-known name given after the first argument on the bus named
 by DBUS_SESSION_BUS_ADDRESS and answers org.freedesktop.Application's
 Activate at the shell's object path, as the shell would. Each call's startup
 id (empty when it had none) goes as one line to the file named by the first
-argument, so a test sees every call it took.
+argument, so a test sees every call it took. Once on the bus it prints
+"ready" and its own connection name.
 """
 
 import sys
@@ -34,7 +35,7 @@ def main():
     bus = dbus.SessionBus()
     squatter = Squatter(bus, sys.argv[1])
     names = [dbus.service.BusName(name, bus, do_not_queue=True) for name in sys.argv[2:]]
-    print("ready", flush=True)
+    print("ready", bus.get_unique_name(), flush=True)
     GLib.MainLoop().run()
     del squatter, names
 
