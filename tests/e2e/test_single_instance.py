@@ -3,7 +3,6 @@
 import fcntl
 import os
 import subprocess
-import tempfile
 import threading
 import unittest
 
@@ -25,7 +24,7 @@ def folder_bus_name(folder):
 
 
 def locked_by_another(path):
-    """Whether another process holds an flock on `path` (a file or a folder)."""
+    """Whether another process holds an flock on the file at `path`."""
     fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW)
     try:
         fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
@@ -41,7 +40,7 @@ class Squatter:
     answers Activate as the shell does, recording each call's startup id."""
 
     def __init__(self, bus, names):
-        self.log_path = tempfile.mktemp(prefix="zelvani-squatter-")
+        self.log_path = os.path.join(bus.directory, "squatter-calls")
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus.address)
         self.process = subprocess.Popen(
             [SYSTEM_PYTHON, os.path.join(TEST_DATA, "dbus", "activation_squatter.py"), self.log_path, *names],
@@ -60,8 +59,7 @@ class Squatter:
     def stop(self):
         terminate(self.process)
         self.process.stdout.close()
-        if os.path.exists(self.log_path):
-            os.remove(self.log_path)
+
 
 # Keeps what the page stores across runs in both places the engine keeps it,
 # and says what the previous run left.
