@@ -8,17 +8,13 @@
 
 #include <glib/gstdio.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zelvani::startup {
 
@@ -36,35 +32,11 @@ constexpr char activation_interface_xml[] = R"(<node>
 constexpr int activation_deadline_ms = 10000;
 
 // How long a later launch keeps trying to hand over or take over: the first
-// copy may be just starting (its name not yet on the bus) or just ending
+// copy may be just starting (its address not yet noted) or just ending
 // (its lock not yet let go). A user who clicks the launcher twice meets the
 // first; one who reopens the window as it closes, the second.
 constexpr auto handover_deadline = std::chrono::seconds(10);
 constexpr auto handover_retry = std::chrono::milliseconds(200);
-
-struct FolderLock {
-    int fd = -1;
-    bool held_by_another = false;
-};
-
-// Opened close-on-exec, so that no child (a web process, a launched
-// handler that outlives the shell) keeps the folder locked after we end.
-FolderLock lock_data_directory(const std::string& data_directory)
-{
-    if (data_directory.empty())
-        return {};
-    g_mkdir_with_parents(data_directory.c_str(), 0700);
-    g_autofree char* path = g_build_filename(data_directory.c_str(), "instance.lock", nullptr);
-    const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        return { .fd = -1, .held_by_another = held };
-    }
-    return { .fd = fd };
-}
 
 // "com.example.App" is reached at "/com/example/App", as desktops expect.
 std::string object_path_of(const std::string& application_id)
@@ -96,16 +68,32 @@ GVariant* platform_data(const std::string& desktop_startup_id)
 }
 
 // The folder as the lock sees it, whatever way its path was spelt (a link,
-// "..", a doubled "/"); made by the lock if missing, so it can be resolved.
+// "..", a doubled "/"); made by the claim if missing, so it can be resolved.
 std::string canonical_folder(const std::string& data_directory)
 {
     char resolved[PATH_MAX];
     return ::realpath(data_directory.c_str(), resolved) ? std::string(resolved) : data_directory;
 }
 
-// Asks the copy that answers under `bus_name` to show its window. Returns
-// why it could not be asked, or nothing once it answered.
-std::optional<std::string> ask_first_instance(const std::string& bus_name, const std::string& object_path,
+// The bus's id, which tells this bus from the one a copy noted its address
+// on (the session before a new login, say): names on two buses are unrelated.
+std::optional<std::string> bus_id_of(GDBusConnection* connection, GError** error)
+{
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", nullptr,
+        G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, activation_deadline_ms, nullptr, error);
+    if (!reply)
+        return std::nullopt;
+    const char* id = nullptr;
+    g_variant_get(reply, "(&s)", &id);
+    return std::string(id);
+}
+
+// Asks the copy that holds `folder` to show its window, at the address it
+// noted there and nowhere else: a program that took the folder's well-known
+// name first would get the call, and the launch's startup id with it.
+// Returns why it could not be asked, or nothing once it answered.
+std::optional<std::string> ask_first_instance(int folder, const std::string& object_path,
                                               const std::string& desktop_startup_id)
 {
     const std::string address = support::session_bus_address(support::current_bus_environment());
@@ -114,26 +102,36 @@ std::optional<std::string> ask_first_instance(const std::string& bus_name, const
         g_dbus_connection_new_for_address_sync(address.c_str(), support::session_bus_flags, nullptr, nullptr, &error));
     if (!connection)
         return std::string("no session bus at ") + address + ": " + (error ? error->message : "no connection");
+    const auto noted = read_instance_address(folder);
+    if (!noted)
+        return std::string("no answer: it has noted no address on the session bus");
+    const auto bus_id = bus_id_of(connection.get(), &error);
+    if (!bus_id)
+        return std::string("no answer from the session bus: ") + (error ? error->message : "no reply");
+    if (*bus_id != noted->bus_id)
+        return std::string("no answer: it is on another session bus");
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        connection.get(), bus_name.c_str(), object_path.c_str(), "org.freedesktop.Application", "Activate",
+        connection.get(), noted->unique_name.c_str(), object_path.c_str(), "org.freedesktop.Application", "Activate",
         g_variant_new("(@a{sv})", platform_data(desktop_startup_id)), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
         activation_deadline_ms, nullptr, &error);
     if (!reply)
-        return "no answer at " + bus_name + ": " + (error ? error->message : "no reply");
+        return "no answer at " + noted->unique_name + ": " + (error ? error->message : "no reply");
     return std::nullopt;
 }
 
 } // namespace
 
-FirstInstance::FirstInstance(int lock_fd, std::string application_id, std::string bus_name)
-    : m_lock_fd(lock_fd),
+FirstInstance::FirstInstance(FolderClaim claim, std::string application_id, std::string bus_name)
+    : m_claim(std::move(claim)),
       m_application_id(std::move(application_id)),
       m_bus_name(std::move(bus_name)),
       m_cancellable(support::GObjectPtr<GCancellable>::adopt(g_cancellable_new()))
 {
-    // Connecting waits on the bus, so it runs without holding up the start;
-    // a launch in the moment before the name is taken finds no one to ask,
-    // and asks again.
+    // What a copy before this one noted is gone with it; a launch that comes
+    // before this copy's address is noted finds none, and asks again.
+    if (m_claim.folder)
+        forget_instance_address(m_claim.folder.get());
+    // Connecting waits on the bus, so it runs without holding up the start.
     if (!g_dbus_is_name(m_application_id.c_str()) || !g_dbus_is_name(m_bus_name.c_str()))
         return;
     const std::string address = support::session_bus_address(support::current_bus_environment());
@@ -143,7 +141,7 @@ FirstInstance::FirstInstance(int lock_fd, std::string application_id, std::strin
 
 FirstInstance::~FirstInstance()
 {
-    // The pending connection's callback points at this object.
+    // The pending calls' callbacks point at this object.
     g_cancellable_cancel(m_cancellable.get());
     if (m_name_id)
         g_bus_unown_name(m_name_id);
@@ -151,8 +149,6 @@ FirstInstance::~FirstInstance()
         g_bus_unown_name(m_application_name_id);
     if (m_object_id)
         g_dbus_connection_unregister_object(m_connection.get(), m_object_id);
-    if (m_lock_fd >= 0)
-        ::close(m_lock_fd);
 }
 
 void FirstInstance::on_connected(GObject*, GAsyncResult* result, gpointer data)
@@ -168,15 +164,60 @@ void FirstInstance::on_connected(GObject*, GAsyncResult* result, gpointer data)
     static const GDBusInterfaceVTable vtable { on_method_call, nullptr, nullptr, {} };
     self.m_object_id = g_dbus_connection_register_object(connection, object_path_of(self.m_application_id).c_str(),
                                                          node->interfaces[0], &vtable, &self, nullptr, nullptr);
-    // The names go last: whoever finds one can already be answered. Later
-    // launches ask at the name of this copy's folder. The plain application
-    // id is what a desktop or a tool asks when it knows only the program:
-    // the copy that comes first holds it, and the next one in line takes it
-    // over when that one ends.
-    self.m_name_id = g_bus_own_name_on_connection(
-        connection, self.m_bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr, nullptr, nullptr);
+    // The address is noted once the object answers, so whoever reads it can
+    // be answered; the bus's id comes first, in one round trip.
+    if (self.m_claim.folder)
+        g_dbus_connection_call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                               "GetId", nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1,
+                               self.m_cancellable.get(), on_bus_id, &self);
+    // The folder's name is what a launch of an earlier release calls. The
+    // plain application id is what a desktop or a tool asks when it knows
+    // only the program: the copy that comes first holds it, and the next one
+    // in line takes it over when that one ends.
+    self.m_name_id = g_bus_own_name_on_connection(connection, self.m_bus_name.c_str(),
+                                                  G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, on_name_lost, &self,
+                                                  nullptr);
     self.m_application_name_id = g_bus_own_name_on_connection(
         connection, self.m_application_id.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
+}
+
+void FirstInstance::on_bus_id(GObject* connection, GAsyncResult* result, gpointer data)
+{
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error);
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return; // this object is gone
+    support::assert_main_thread();
+    auto& self = *static_cast<FirstInstance*>(data);
+    InstanceAddress address;
+    if (reply) {
+        const char* id = nullptr;
+        g_variant_get(reply, "(&s)", &id);
+        address = { id, g_dbus_connection_get_unique_name(G_DBUS_CONNECTION(connection)) };
+    }
+    std::string why;
+    if (!reply)
+        why = std::string("the bus gave no id: ") + (error ? error->message : "no reply");
+    else if (!is_bus_id(address.bus_id) || !is_unique_bus_name(address.unique_name))
+        why = "the bus gave an id or a name of another form";
+    else if (auto noted = note_instance_address(self.m_claim.folder.get(), address); !noted)
+        why = noted.error();
+    if (!why.empty())
+        std::fprintf(stderr,
+                     "Zelvani could not note its address on the session bus, so later launches cannot reach it (%s)\n",
+                     why.c_str());
+}
+
+void FirstInstance::on_name_lost(GDBusConnection* connection, const char* name, gpointer data)
+{
+    support::assert_main_thread();
+    auto& self = *static_cast<FirstInstance*>(data);
+    // A bus that went away takes the name with it: no other program has it.
+    if (!connection || g_dbus_connection_is_closed(connection) || std::exchange(self.m_said_name_lost, true))
+        return;
+    // The window shows all the same, and later launches reach this copy at
+    // its address; but whatever calls the name reaches another program.
+    std::fprintf(stderr, "Zelvani does not have its name %s on the session bus: another program holds it\n", name);
 }
 
 void FirstInstance::on_method_call(GDBusConnection*, const char*, const char*, const char*, const char* method,
@@ -204,13 +245,17 @@ std::expected<std::unique_ptr<FirstInstance>, LaterLaunch> claim_instance(const 
     std::string bus_name;
     std::optional<std::string> unanswered;
     for (;;) {
-        const FolderLock lock = lock_data_directory(data_directory);
+        FolderClaim claim;
+        if (!data_directory.empty()) {
+            g_mkdir_with_parents(data_directory.c_str(), 0700);
+            claim = claim_folder(data_directory);
+        }
         // Keyed by the folder the lock is on, resolved once it exists.
         if (bus_name.empty())
             bus_name = instance_bus_name(application_id, canonical_folder(data_directory));
-        if (!lock.held_by_another)
-            return std::make_unique<FirstInstance>(lock.fd, application_id, bus_name);
-        unanswered = ask_first_instance(bus_name, object_path_of(application_id), desktop_startup_id);
+        if (!claim.held_by_another)
+            return std::make_unique<FirstInstance>(std::move(claim), application_id, bus_name);
+        unanswered = ask_first_instance(claim.folder.get(), object_path_of(application_id), desktop_startup_id);
         if (!unanswered)
             return std::unexpected(LaterLaunch { exit_normal });
         if (std::chrono::steady_clock::now() >= give_up)
