@@ -329,16 +329,26 @@ class MainWindowDocumentTest(ShellTestCase):
                ".then(() => say({ still: location.protocol, title: document.title }))"
                ".then(() => { location = 'about:blank'; });"
                "<\\/script>")
+        # Frames load such pages in place, whoever made them.
+        in_frame = ("<script>fetch('" + self.server.origin + "/report', { method: 'POST', "
+                    "body: JSON.stringify({ frame: location.protocol }) })</script>")
+        in_frame_script = in_frame.replace("</", "<\\/")
         self.app_page(f"""
             <button id="own" style="position: fixed; inset: 0">eigen pagina</button>
+            <iframe id="blob" style="position: fixed; right: 0; bottom: 0; width: 50px; height: 50px"></iframe>
+            <iframe src="data:text/html,{in_frame}"
+                    style="position: fixed; right: 60px; bottom: 0; width: 50px; height: 50px"></iframe>
             <script>
             document.getElementById("own").addEventListener("click", () => {{
               location = URL.createObjectURL(new Blob(["{own}"], {{ type: "text/html" }}));
             }});
+            document.getElementById("blob").src = URL.createObjectURL(new Blob(["{in_frame_script}"],
+                                                                               {{ type: "text/html" }}));
             report({{ ready: true }});
             </script>""")
         window = self.start_shell()
-        self.assertEqual(self.server.next_report(), {"ready": True})
+        reports = [self.server.next_report() for _ in range(3)]
+        self.assertCountEqual(reports, [{"ready": True}, {"frame": "data:"}, {"frame": "blob:"}])
         self.x.click(window, 100, 50)
         self.assertEqual(self.server.next_report(), {"own": self.server.origin})
         self.assertEqual(self.server.run_step({}), {"still": "blob:", "title": "eigen"})
