@@ -63,7 +63,8 @@ void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
     // An answer about a document since replaced says nothing of the one
     // shown now, which has a question of its own. Not knowing is not
     // allowing: a document that could not answer is judged as no one's.
-    if (question->serial != question->watch->checks)
+    // A view taken out of its window as that closes has nothing to go back to.
+    if (question->serial != question->watch->checks || !gtk_widget_get_parent(GTK_WIDGET(source)))
         return;
     const auto address = url::Url::parse(question->address);
     judge(*question->watch, WEBKIT_WEB_VIEW(source), address ? &*address : nullptr, origin);
