@@ -1,5 +1,7 @@
 #include "navigation/frame_navigation.h"
 
+#include "navigation/window_documents.h"
+
 namespace zelvani::navigation {
 
 EarlyDecision decide_before_frame_known(const url::Url& target, const connect::Allowed& allowed)
@@ -19,6 +21,14 @@ NavigationAction decide_response(const url::Url& target, bool main_frame, const 
 {
     if (!main_frame)
         return NavigationAction::Allow;
+    // The policy lets every frame load blob: and data: pages, but in the top
+    // frame such a page counts by its origin, which its address carries: a
+    // frame of another site may send the top frame to a page it made.
+    if (target.scheme() == "blob" || target.scheme() == "data") {
+        const auto origin = origin_by_address(target);
+        return origin && window_may_show(ShowingWindow::Main, *origin, allowed) ? NavigationAction::Allow
+                                                                                : NavigationAction::Refuse;
+    }
     return decide_navigation(target, allowed);
 }
 

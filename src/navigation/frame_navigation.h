@@ -33,7 +33,9 @@ enum class EarlyDecision {
 EarlyDecision decide_before_frame_known(const url::Url& target, const connect::Allowed& allowed);
 
 // The decision on a navigation's response, once the engine has said whether
-// it belongs to the main frame. Frames load whatever they navigate to.
+// it belongs to the main frame. Frames load whatever they navigate to; the
+// main frame shows a blob: or data: page only of an origin its window may
+// show (window_documents.h).
 NavigationAction decide_response(const url::Url& target, bool main_frame, const connect::Allowed& allowed);
 
 } // namespace zelvani::navigation

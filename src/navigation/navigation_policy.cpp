@@ -7,6 +7,10 @@ namespace zelvani::navigation {
 
 namespace {
 
+// Pages of these schemes load anywhere without the list: frames use them all
+// the time. They say nothing about whose they are, though: in the top frame
+// the origin the document has decides (window_documents.h), at the response
+// of a blob: or data: page and once any of them is shown.
 bool is_always_local_scheme(std::string_view scheme)
 {
     return scheme == content::local_scheme || scheme == "about" || scheme == "data" || scheme == "blob";

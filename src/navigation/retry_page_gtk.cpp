@@ -6,17 +6,14 @@
 
 namespace zelvani::navigation {
 
-void show_retry_page(WebKitWebView* webview, RetryReason reason, std::chrono::milliseconds delay)
+void load_from_main_loop(WebKitWebView* webview, std::string address, std::chrono::milliseconds delay)
 {
     support::assert_main_thread();
-    // Loaded from a main-loop source, never from the handler itself: the
-    // engine reports failures and crashes from inside its own load
-    // machinery, which a new load must not reenter.
     struct Pending {
         WebKitWebView* webview;
         std::string url;
     };
-    auto* pending = new Pending { WEBKIT_WEB_VIEW(g_object_ref(webview)), retry_page_url(reason) };
+    auto* pending = new Pending { WEBKIT_WEB_VIEW(g_object_ref(webview)), std::move(address) };
     g_timeout_add_full(
         G_PRIORITY_DEFAULT_IDLE, static_cast<guint>(delay.count()),
         [](gpointer data) -> gboolean {
@@ -30,6 +27,11 @@ void show_retry_page(WebKitWebView* webview, RetryReason reason, std::chrono::mi
             g_object_unref(done->webview);
             delete done;
         });
+}
+
+void show_retry_page(WebKitWebView* webview, RetryReason reason, std::chrono::milliseconds delay)
+{
+    load_from_main_loop(webview, retry_page_url(reason), delay);
 }
 
 } // namespace zelvani::navigation

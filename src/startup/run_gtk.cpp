@@ -10,6 +10,7 @@
 #include "content/local_scheme_gtk.h"
 #include "download/downloads_gtk.h"
 #include "navigation/navigation_gtk.h"
+#include "navigation/window_documents_gtk.h"
 #include "permissions/permission_questions_gtk.h"
 #include "startup/sandbox_gtk.h"
 #include "startup/server_warmup_gtk.h"
@@ -106,6 +107,7 @@ gboolean on_setup(gpointer data)
                     return open ? open->open(opener, action, load) : nullptr;
                 },
                 navigation_filter(webview, application));
+            navigation::keep_to_web_app_documents(webview, application.allowed());
             windows::attach_crash_recovery(webview);
             windows::keep_start_page_out_of_history_cache(webview);
             windows::attach_print_guard(webview);

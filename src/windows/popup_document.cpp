@@ -1,5 +1,7 @@
 #include "windows/popup_document.h"
 
+#include "navigation/window_documents.h"
+
 namespace zelvani::windows {
 
 DecidingDocument deciding_document(const url::Url& target)
@@ -10,8 +12,7 @@ DecidingDocument deciding_document(const url::Url& target)
 
 bool popup_may_show(std::string_view origin, const connect::Allowed& allowed)
 {
-    // An opaque origin is no one's: a sandboxed document, a data: page.
-    return origin != "null" && !origin.empty() && allowed.contains(origin);
+    return navigation::window_may_show(navigation::ShowingWindow::Popup, origin, allowed);
 }
 
 std::string popup_title(std::string_view document_title, std::string_view origin)

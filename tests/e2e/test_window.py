@@ -9,7 +9,8 @@ from Xlib import X
 
 from harness import (AMBER, Shell, XServer, base_environment, close_to, descendants, remove_tree, retry_button_shown,
                      wait_for)
-from services import WebServer
+from services import REPORT_SCRIPT, WebServer
+from shell_case import ShellTestCase
 
 PITCH = (0x0A, 0x5A, 0x3C)
 STRIPE = (0x0D, 0x6A, 0x47)
@@ -228,6 +229,141 @@ class NoDisplayTest(unittest.TestCase):
         finally:
             remove_tree(env["HOME"])
             remove_tree(env["XDG_RUNTIME_DIR"])
+
+
+# The web app's own colour, which a page of another site does not have.
+APP_RED = (0xC8, 0x28, 0x28)
+
+# What a widget of another site puts in the top frame: a sign-in form of its
+# own that tells its server it is on screen.
+FOREIGN_SIGN_IN = ("<title>Wachtwoord</title><input type=password>"
+                   "<script>fetch('{origin}/report', {{ method: 'POST', body: JSON.stringify({{ shown: self.origin }}) }})"
+                   "<\\/script>")
+
+
+class MainWindowDocumentTest(ShellTestCase):
+    """Window `main` shows the web app's own documents and nothing else,
+    judged by the origin of the document, not by the scheme of its address."""
+
+    def setUp(self):
+        super().setUp()
+        self.other = WebServer()
+        self.addCleanup(self.other.stop)
+
+    def app_with_widget(self, on_click):
+        """The web app, red, with a ticket widget of another site in its top
+        left corner that runs `on_click` after a real click in it. The web
+        app says when its top frame begins to leave it, and where it is when
+        it is clicked itself."""
+        self.other.page("/widget", "<!doctype html><title>widget</title>" + REPORT_SCRIPT + f"""
+            <button id="buy" style="position: fixed; inset: 0">kaarten</button>
+            <script>
+            document.getElementById("buy").addEventListener("click", () => {{ {on_click} }});
+            report({{ ready: true }});
+            </script>""")
+        self.app_page(f"""
+            <style>html, body {{ background: rgb{APP_RED}; margin: 0 }}</style>
+            <iframe src="{self.other.origin}/widget"
+                    style="position: fixed; left: 0; top: 0; width: 400px; height: 200px; border: 0"></iframe>
+            <script>
+            addEventListener("beforeunload", () => navigator.sendBeacon("/report", JSON.stringify({{ leaving: true }})));
+            addEventListener("click", () => report({{ at: location.href, title: document.title }}));
+            report({{ ready: true }});
+            </script>""")
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        self.assertEqual(self.other.next_report(), {"ready": True})
+        return window
+
+    def shows_the_app(self, window):
+        pixel = self.x.screenshot(window)
+        return close_to(pixel(700, 500), APP_RED)
+
+    def app_loads(self):
+        return sum(1 for method, path, _ in self.server.requests if method == "GET" and path == "/app/")
+
+    def next_report_but_leaving(self):
+        """The next report of the web app's pages other than the note that
+        the top frame begins to leave, which the engine sends on its own way."""
+        while True:
+            report = self.server.next_report(timeout=20)
+            if report != {"leaving": True}:
+                return report
+
+    def test_a_foreign_frames_blob_page_never_replaces_the_web_app(self):
+        window = self.app_with_widget(f"""
+            const page = "{FOREIGN_SIGN_IN.format(origin=self.other.origin)}";
+            top.location = URL.createObjectURL(new Blob([page], {{ type: "text/html" }}));""")
+        wait_for(lambda: self.shows_the_app(window), what="the web app on screen")
+        self.x.click(window, 100, 50)
+        self.assertEqual(self.server.next_report(), {"leaving": True})
+        # The page is in memory and fetches nothing: once the top frame has
+        # begun to leave for it, it shows within moments or not at all. Two
+        # seconds bound the wait for a page that must never come.
+        with self.assertRaises(TimeoutError):
+            self.other.next_report(timeout=2)
+        # The web app's own document is still the one in the window.
+        self.assertTrue(self.shows_the_app(window))
+        self.x.click(window, 700, 500)
+        self.assertEqual(self.server.next_report(), {"at": self.app_url(), "title": "app"})
+        self.assertEqual(self.app_loads(), 1)
+
+    def test_a_blank_page_a_foreign_frame_sends_the_window_to_brings_the_web_app_back(self):
+        window = self.app_with_widget('top.location = "about:blank";')
+        self.x.click(window, 100, 50)
+        # The web app's address, loaded again.
+        self.assertEqual(self.next_report_but_leaving(), {"ready": True})
+        self.assertEqual(self.other.next_report(), {"ready": True})
+        wait_for(lambda: self.shows_the_app(window), what="the web app on screen")
+        self.x.click(window, 700, 500)
+        self.assertEqual(self.server.next_report(), {"at": self.app_url(), "title": "app"})
+        self.assertEqual(self.app_loads(), 2)
+
+    def test_the_web_apps_own_blob_page_stays_and_its_own_blank_page_brings_the_app_back(self):
+        # A blank top-level page has no origin at all in this engine,
+        # whoever made it: no one, the web app included, can write into it.
+        own = ("<title>eigen</title><script>"
+               f"const say = (value) => fetch('{self.server.origin}/report', "
+               "{ method: 'POST', body: JSON.stringify(value) });"
+               f"say({{ own: self.origin }}).then(() => fetch('{self.server.origin}/step'))"
+               ".then(() => say({ still: location.protocol, title: document.title }))"
+               ".then(() => { location = 'about:blank'; });"
+               "<\\/script>")
+        # Frames load such pages in place, whoever made them.
+        in_frame = ("<script>fetch('" + self.server.origin + "/report', { method: 'POST', "
+                    "body: JSON.stringify({ frame: location.protocol }) })</script>")
+        in_frame_script = in_frame.replace("</", "<\\/")
+        self.app_page(f"""
+            <button id="own" style="position: fixed; inset: 0">eigen pagina</button>
+            <iframe id="blob" style="position: fixed; right: 0; bottom: 0; width: 50px; height: 50px"></iframe>
+            <iframe src="data:text/html,{in_frame}"
+                    style="position: fixed; right: 60px; bottom: 0; width: 50px; height: 50px"></iframe>
+            <script>
+            document.getElementById("own").addEventListener("click", () => {{
+              location = URL.createObjectURL(new Blob(["{own}"], {{ type: "text/html" }}));
+            }});
+            document.getElementById("blob").src = URL.createObjectURL(new Blob(["{in_frame_script}"],
+                                                                               {{ type: "text/html" }}));
+            report({{ ready: true }});
+            </script>""")
+        window = self.start_shell()
+        reports = [self.server.next_report() for _ in range(3)]
+        self.assertCountEqual(reports, [{"ready": True}, {"frame": "data:"}, {"frame": "blob:"}])
+        self.x.click(window, 100, 50)
+        self.assertEqual(self.server.next_report(), {"own": self.server.origin})
+        self.assertEqual(self.server.run_step({}), {"still": "blob:", "title": "eigen"})
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        self.assertEqual(self.app_loads(), 2)
+
+    def test_a_web_app_that_keeps_leaving_for_a_blank_page_ends_on_the_retry_state(self):
+        self.app_page("""<script>report({ ready: true }).then(() => { location = "about:blank"; });</script>""")
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        # Loaded again once; the second time it leaves with no press in
+        # between, the window waits for the user.
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        wait_for(lambda: retry_button_shown(self.x, window), what="the retry state")
+        self.assertEqual(self.app_loads(), 2)
 
 
 if __name__ == "__main__":

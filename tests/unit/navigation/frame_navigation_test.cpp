@@ -25,6 +25,11 @@ TEST(FrameNavigation, AddressesForTheDesktopWaitUntilTheFrameIsKnown)
         { "https://app.example/app/", E::Allow, N::Allow, N::Allow },
         { "zelvani://localhost/", E::Allow, N::Allow, N::Allow },
         { "about:blank", E::Allow, N::Allow, N::Allow },
+        // In the top frame a blob: or data: page counts by its origin; a
+        // frame may load any.
+        { "blob:https://app.example/0b1c", E::Allow, N::Allow, N::Allow },
+        { "blob:https://tickets.example/0b1c", E::Allow, N::Refuse, N::Allow },
+        { "data:text/html,<input type=password>", E::Allow, N::Refuse, N::Allow },
         { "https://video.example/embed/1", E::AwaitFrame, N::OpenExternally, N::Allow },
         { "http://app.example/app/", E::AwaitFrame, N::OpenExternally, N::Allow },
         { "mailto:team@example.org", E::AwaitFrame, N::OpenExternally, N::Allow },

@@ -1,0 +1,119 @@
+#include "navigation/window_documents_gtk.h"
+
+#include "navigation/retry_page_gtk.h"
+#include "navigation/web_app_return.h"
+#include "navigation/window_documents.h"
+#include "support/real_presses_gtk.h"
+#include "support/run_on_main_glib.h"
+#include "support/signal_glib.h"
+
+#include <memory>
+#include <string>
+
+namespace zelvani::navigation {
+
+namespace {
+
+struct DocumentWatch : std::enable_shared_from_this<DocumentWatch> {
+    explicit DocumentWatch(const connect::Allowed& origins) : allowed(origins) {}
+    const connect::Allowed& allowed;
+    WebAppReturn back;
+    unsigned checks = 0; // documents committed so far; only the latest one's answer counts
+};
+
+// One question about the document committed as number `serial`.
+struct OriginQuestion {
+    std::shared_ptr<DocumentWatch> watch;
+    unsigned serial;
+    std::string address;
+};
+
+// A world of the shell's own, which no page script can reach (see below).
+constexpr const char* origin_world = "zelvani-document-origin";
+
+// `address` is null when the engine's address of the document does not parse.
+void judge(DocumentWatch& watch, WebKitWebView* webview, const url::Url* address, std::string_view origin)
+{
+    if (address && window_may_show(ShowingWindow::Main, origin, watch.allowed)) {
+        watch.back.shown(*address);
+        return;
+    }
+    if (const auto last = watch.back.refused(WebAppReturn::Clock::now(),
+                                             support::real_presses_of(GTK_WIDGET(webview)).last()))
+        load_from_main_loop(webview, *last);
+    else
+        show_retry_page(webview, RetryReason::Unreachable);
+}
+
+void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
+{
+    support::assert_main_thread();
+    const std::unique_ptr<OriginQuestion> question(static_cast<OriginQuestion*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    std::string origin;
+    if (value && jsc_value_is_string(value)) {
+        g_autofree char* text = jsc_value_to_string(value);
+        origin = text ? text : "";
+    }
+    if (value)
+        g_object_unref(value);
+    if (error)
+        g_error_free(error);
+    // An answer about a document since replaced says nothing of the one
+    // shown now, which has a question of its own. Not knowing is not
+    // allowing: a document that could not answer is judged as no one's.
+    // A view taken out of its window as that closes has nothing to go back to.
+    if (question->serial != question->watch->checks || !gtk_widget_get_parent(GTK_WIDGET(source)))
+        return;
+    const auto address = url::Url::parse(question->address);
+    judge(*question->watch, WEBKIT_WEB_VIEW(source), address ? &*address : nullptr, origin);
+}
+
+// The engine's own getter of the document's origin, read in a script world
+// of the shell's own, which page scripts cannot reach or change (their
+// redefinitions of `origin` or `self` live in the page's world): the
+// security origin the engine enforces the same-origin rule with. The engine
+// runs it in the document shown when it arrives; each document committed
+// after that is asked again.
+void ask_document(DocumentWatch& watch, WebKitWebView* webview, std::string address)
+{
+    static constexpr char read_origin[] = "self.origin";
+    webkit_web_view_evaluate_javascript(
+        webview, read_origin, -1, origin_world, nullptr, nullptr, on_origin_read,
+        new OriginQuestion { watch.shared_from_this(), watch.checks, std::move(address) });
+}
+
+void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data)
+{
+    support::assert_main_thread();
+    if (event != WEBKIT_LOAD_COMMITTED)
+        return;
+    auto& watch = *static_cast<DocumentWatch*>(data);
+    ++watch.checks;
+    const char* uri = webkit_web_view_get_uri(webview);
+    const auto address = url::Url::parse(uri ? uri : "");
+    if (!address) {
+        judge(watch, webview, nullptr, "");
+        return;
+    }
+    // A web page's origin is its address's (a sandboxed one's is opaque, but
+    // still the server's page); a blank page's comes from whoever made it.
+    if (const auto origin = origin_by_address(*address))
+        judge(watch, webview, &*address, *origin);
+    else
+        ask_document(watch, webview, std::string(address->href()));
+}
+
+} // namespace
+
+void keep_to_web_app_documents(WebKitWebView* webview, const connect::Allowed& allowed)
+{
+    support::assert_main_thread();
+    // The view's presses are watched from now on, before its first page.
+    support::real_presses_of(GTK_WIDGET(webview));
+    support::connect_sharing(webview, "load-changed", G_CALLBACK(on_load_changed),
+                             std::make_shared<DocumentWatch>(allowed));
+}
+
+} // namespace zelvani::navigation
