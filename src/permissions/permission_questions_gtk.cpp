@@ -7,6 +7,7 @@
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
+#include "support/small_file.h"
 #include "url/url.h"
 
 #include <cstdio>
@@ -25,23 +26,21 @@ struct Pending {
     PermissionKinds kinds;
 };
 
+// Whatever is in the data folder under the answers file's name, it takes
+// no longer than reading 64 KiB, and at worst counts as no answers.
 PermissionStore read_answers(const std::string& path)
 {
     if (path.empty())
         return {};
-    gchar* contents = nullptr;
-    gsize length = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
+    const auto contents = support::read_small_file(path, max_store_file_size);
+    if (!contents) {
         // No file yet is the usual case; anything else is worth a line.
-        if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT))
+        if (contents.error().problem != support::SmallFileProblem::Missing)
             std::fprintf(stderr, "Zelvani: the permission answers in %s cannot be read (%s); none apply\n",
-                         path.c_str(), error->message);
-        g_error_free(error);
+                         path.c_str(), contents.error().reason.c_str());
         return {};
     }
-    auto parsed = PermissionStore::parse(std::string_view(contents, length));
-    g_free(contents);
+    auto parsed = PermissionStore::parse(*contents);
     if (!parsed) {
         std::fprintf(stderr, "Zelvani: the permission answers in %s are damaged (%s); none apply\n", path.c_str(),
                      parsed.error().c_str());
