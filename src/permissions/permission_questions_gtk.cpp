@@ -3,16 +3,17 @@
 #include "permissions/permission_bar_gtk.h"
 #include "permissions/permission_decision.h"
 #include "permissions/permission_store.h"
+#include "permissions/tuple_origin.h"
 #include "support/atomic_file.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
 #include "support/small_file.h"
-#include "url/url.h"
 
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace zelvani::permissions {
 
@@ -64,9 +65,12 @@ public:
 
     void take(WebKitPermissionRequest* request, PermissionKinds kinds)
     {
-        const bool allowed = !m_origin.empty() && m_allowed.contains(m_origin);
+        // The web app's origin comes first in the list connect made.
+        const std::vector<std::string> shown = m_allowed.snapshot();
         Pending pending { GObjectPtr<WebKitPermissionRequest>::retain(request),
-                          Asker { .in_main_window = true, .origin = m_origin, .origin_allowed = allowed },
+                          Asker { .in_main_window = true,
+                                  .origin = m_origin,
+                                  .web_app_origin = shown.empty() ? std::string() : shown.front() },
                           std::move(kinds) };
         if (!settle(pending))
             return;
@@ -79,9 +83,7 @@ public:
     void committed(const char* uri)
     {
         refuse_waiting();
-        m_origin.clear();
-        if (const auto parsed = url::Url::parse(uri ? uri : ""); parsed && parsed->origin() != "null")
-            m_origin = parsed->origin();
+        m_origin = tuple_origin(uri ? uri : "").value_or("");
     }
 
     void page_gone()
