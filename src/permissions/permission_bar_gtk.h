@@ -23,7 +23,10 @@ GtkWidget* add_question_bar(WebKitWebView* webview, GtkWidget* content);
 
 // Shows `text` in the bar of `webview`, in place of any question there, and
 // calls `answered` once when the user presses one of its buttons (the bar
-// hides first). False when `webview` has no bar (or its bar is gone).
+// hides first). A press counts only once the bar has been on screen, in the
+// active window, for answer_gate.h's delay, counted from now for each new
+// question; earlier ones do nothing. False when `webview` has no bar (or
+// its bar is gone).
 bool show_question(WebKitWebView* webview, const std::string& text, std::function<void(Answer)> answered);
 
 // Hides the bar of `webview`; the question's callback is dropped uncalled.

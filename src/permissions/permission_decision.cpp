@@ -6,7 +6,7 @@ namespace zelvani::permissions {
 
 Decision decide(const Asker& asker, const PermissionKinds& kinds, const PermissionStore& answers)
 {
-    if (!asker.in_main_window || !asker.origin_allowed || asker.origin.empty() || kinds.empty())
+    if (!asker.in_main_window || asker.origin.empty() || asker.origin != asker.web_app_origin || kinds.empty())
         return Decision::Deny;
     const auto answered = [&](Answer want) {
         return [&, want](PermissionKind kind) { return answers.answer(asker.origin, kind) == want; };

@@ -12,21 +12,26 @@ namespace zelvani::permissions {
 struct Asker {
     // The request comes from window `main`'s web view (not a pop-up's).
     bool in_main_window = false;
-    // The origin of the document the web view has committed to, and whether
-    // it is one the window may show. The engine does not say which frame
-    // asks; it refuses frames of other sites before they can (the default
-    // permissions policy of these features is the top document's own
-    // origin), so what asks is that document, a frame of its origin, or a
-    // frame it let in with an `allow` attribute, which asks in its name.
+    // The origin of the document the web view has committed to (see
+    // tuple_origin.h); empty before the first, and for an opaque one. The
+    // engine does not say which frame asks; it refuses frames of other
+    // sites before they can (the default permissions policy of these
+    // features is the top document's own origin), so what asks is that
+    // document, a frame of its origin, or a frame it let in with an `allow`
+    // attribute, which asks in its name.
     std::string origin;
-    bool origin_allowed = false;
+    // The web app's own origin, the first that window `main` may show;
+    // empty before `connect`. The others (the sign-in issuer) may show in
+    // the window but never ask: the question speaks in the web app's name.
+    std::string web_app_origin;
 };
 
 enum class Decision { Allow, Deny, Ask };
 
-// Pop-ups, pages of origins the window may not show and requests for
-// nothing are refused at once; a remembered "no" for any kind refuses;
-// a remembered "yes" for every kind allows; anything else asks the user.
+// Pop-ups, pages of any origin but the web app's and requests for nothing
+// are refused at once, whatever the answers say of their origin; for the
+// web app, a remembered "no" for any kind refuses, a remembered "yes" for
+// every kind allows, and anything else asks the user.
 Decision decide(const Asker& asker, const PermissionKinds& kinds, const PermissionStore& answers);
 
 // The question in the bar: "Zelvani wil je locatie gebruiken.", "Zelvani

@@ -3,15 +3,17 @@
 #include "permissions/permission_bar_gtk.h"
 #include "permissions/permission_decision.h"
 #include "permissions/permission_store.h"
+#include "permissions/tuple_origin.h"
 #include "support/atomic_file.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
-#include "url/url.h"
+#include "support/small_file.h"
 
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace zelvani::permissions {
 
@@ -25,23 +27,21 @@ struct Pending {
     PermissionKinds kinds;
 };
 
+// Whatever is in the data folder under the answers file's name, it takes
+// no longer than reading 64 KiB, and at worst counts as no answers.
 PermissionStore read_answers(const std::string& path)
 {
     if (path.empty())
         return {};
-    gchar* contents = nullptr;
-    gsize length = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
+    const auto contents = support::read_small_file(path, max_store_file_size);
+    if (!contents) {
         // No file yet is the usual case; anything else is worth a line.
-        if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT))
+        if (contents.error().problem != support::SmallFileProblem::Missing)
             std::fprintf(stderr, "Zelvani: the permission answers in %s cannot be read (%s); none apply\n",
-                         path.c_str(), error->message);
-        g_error_free(error);
+                         path.c_str(), contents.error().reason.c_str());
         return {};
     }
-    auto parsed = PermissionStore::parse(std::string_view(contents, length));
-    g_free(contents);
+    auto parsed = PermissionStore::parse(*contents);
     if (!parsed) {
         std::fprintf(stderr, "Zelvani: the permission answers in %s are damaged (%s); none apply\n", path.c_str(),
                      parsed.error().c_str());
@@ -65,9 +65,12 @@ public:
 
     void take(WebKitPermissionRequest* request, PermissionKinds kinds)
     {
-        const bool allowed = !m_origin.empty() && m_allowed.contains(m_origin);
+        // The web app's origin comes first in the list connect made.
+        const std::vector<std::string> shown = m_allowed.snapshot();
         Pending pending { GObjectPtr<WebKitPermissionRequest>::retain(request),
-                          Asker { .in_main_window = true, .origin = m_origin, .origin_allowed = allowed },
+                          Asker { .in_main_window = true,
+                                  .origin = m_origin,
+                                  .web_app_origin = shown.empty() ? std::string() : shown.front() },
                           std::move(kinds) };
         if (!settle(pending))
             return;
@@ -80,9 +83,7 @@ public:
     void committed(const char* uri)
     {
         refuse_waiting();
-        m_origin.clear();
-        if (const auto parsed = url::Url::parse(uri ? uri : ""); parsed && parsed->origin() != "null")
-            m_origin = parsed->origin();
+        m_origin = tuple_origin(uri ? uri : "").value_or("");
     }
 
     void page_gone()

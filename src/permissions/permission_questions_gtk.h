@@ -18,9 +18,13 @@ namespace zelvani::permissions {
 // closing) are refused. Every other kind of request is left to the
 // engine, which refuses it.
 //
+// Only the web app's own origin (the first `allowed` names) asks; every
+// other document the window shows is refused without a question.
+//
 // The answers are read from `answers_file` now and written back, whole and
 // atomically, after each answer; an empty path keeps them for this run
-// only. A file that cannot be read or is damaged counts as no answers.
+// only. Anything there but a regular file of at most 64 KiB, a file that
+// cannot be read, or a damaged one counts as no answers.
 // `allowed` must outlive the web view. Main thread only.
 void ask_permissions(WebKitWebView* webview, const connect::Allowed& allowed, const std::string& answers_file);
 

@@ -1,6 +1,6 @@
 #include "permissions/permission_store.h"
 
-#include "url/url.h"
+#include "permissions/tuple_origin.h"
 
 #include <vector>
 
@@ -24,11 +24,7 @@ std::vector<std::string_view> fields_of(std::string_view line)
 // write, so one origin can never hide under two spellings.
 bool is_canonical_origin(std::string_view text)
 {
-    const auto parsed = url::Url::parse(text);
-    if (!parsed)
-        return false;
-    const std::string origin = parsed->origin();
-    return origin != "null" && origin == text;
+    return tuple_origin(text) == text;
 }
 
 std::optional<Answer> answer_from_name(std::string_view name)

@@ -27,8 +27,8 @@ def _run(bus_address, pid, *args):
 
 
 def accessible_objects(bus_address, pid):
-    """Every accessible object of the process `pid`: role, name, states and
-    actions, in tree order; empty while the application has not registered."""
+    """Every accessible object of the process `pid`: role, name, description,
+    states and actions, in tree order; empty while the application has not registered."""
     return json.loads(_run(bus_address, pid, "dump"))
 
 
@@ -67,6 +67,7 @@ def _walk(node, out):
             "node": node,
             "role": node.get_role_name(),
             "name": node.get_name() or "",
+            "description": node.get_description() or "",
             "text": _text_of(node),
             "showing": states.contains(_walk.Atspi.StateType.SHOWING),
             "focusable": states.contains(_walk.Atspi.StateType.FOCUSABLE),

@@ -396,6 +396,16 @@ def running(pid):
     return text[text.rindex(")") + 2] != "Z"
 
 
+def memory_kib(pid, field="VmRSS"):
+    """A memory figure of `pid` from /proc: "VmRSS" (resident now) or
+    "VmHWM" (the most it was ever resident), in KiB."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise AssertionError(f"no {field} for process {pid}")
+
+
 def descendants(root_pid):
     """Every descendant of `root_pid` as pid -> (name, parent pid), read from
     /proc; processes that end while it reads are left out."""

@@ -14,6 +14,7 @@ import json
 import os
 import queue
 import socket
+import ssl
 import struct
 import sys
 import subprocess
@@ -88,11 +89,12 @@ class WebServer:
     `StreamedBody` is written as it is made. `round_trip` (seconds) plays a
     server that far away: each new connection and each answer waits that
     long. It listens on loopback: `host` may be "::1", and `port` a fixed
-    one instead of a free one the system picks."""
+    one instead of a free one the system picks. With `tls` (a certificate
+    and its key's files) it speaks https."""
 
     RESET = "reset"
 
-    def __init__(self, round_trip=0.0, host="127.0.0.1", port=0):
+    def __init__(self, round_trip=0.0, host="127.0.0.1", port=0, tls=None):
         self.round_trip = round_trip
         self.routes = {}
         self.post_routes = {}       # path -> function(body) -> (status, content type, body, headers)
@@ -109,6 +111,10 @@ class WebServer:
                 pass
 
             def setup(self):
+                if tls:
+                    # In the connection's own thread, so a client that
+                    # stalls before its greeting holds up no other.
+                    self.request.do_handshake()
                 self.accepted = [time.time(), None, None]
                 server.connections.append(self.accepted)
                 if server.round_trip:
@@ -185,18 +191,24 @@ class WebServer:
             address_family = socket.AF_INET6 if ":" in host else socket.AF_INET
 
         self.httpd = Server((host, port), Handler)
+        if tls:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*tls)
+            self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True,
+                                                    do_handshake_on_connect=False)
         self.httpd.daemon_threads = True
         default_handle_error = self.httpd.handle_error
 
         def handle_error(request, client_address):
-            # A client that hangs up (a navigation replaced by the next) is
-            # no fault of the server's.
-            if not isinstance(sys.exc_info()[1], ConnectionError):
+            # A client that hangs up (a navigation replaced by the next), or
+            # gives up on the handshake, is no fault of the server's.
+            if not isinstance(sys.exc_info()[1], (ConnectionError, ssl.SSLError)):
                 default_handle_error(request, client_address)
         self.httpd.handle_error = handle_error
         self.port = self.httpd.server_address[1]
         self.host = f"[{host}]" if ":" in host else host
-        self.origin = f"http://{self.host}" + ("" if self.port == 80 else f":{self.port}")
+        scheme, default_port = ("https", 443) if tls else ("http", 80)
+        self.origin = f"{scheme}://{self.host}" + ("" if self.port == default_port else f":{self.port}")
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 

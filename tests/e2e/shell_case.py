@@ -3,7 +3,7 @@
 import os
 import unittest
 
-from harness import Shell, XServer, base_environment, remove_tree
+from harness import Shell, XServer, base_environment, binary, remove_tree
 from services import REPORT_SCRIPT, RecordingOpener, SessionBus, WebServer
 
 
@@ -38,6 +38,16 @@ class ShellTestCase(unittest.TestCase):
 
     def start_shell(self, executable=None):
         self.shell = Shell(self.env, executable=executable)
+        self.addCleanup(self.shell.stop)
+        return self.x.wait_for_window("Zelvani")
+
+    def start_shell_trusting(self, certificate):
+        """The shell with `certificate` as the system's only trusted root,
+        bound over the system's list in a mount namespace of its own, so
+        nothing in the shell knows about the test. `self.shell` is the
+        namespace's launcher, the shell its child."""
+        self.shell = Shell(self.env, ["--dev-bind", "/", "/", "--ro-bind", certificate,
+                                      "/etc/ssl/certs/ca-certificates.crt", binary()], executable="/usr/bin/bwrap")
         self.addCleanup(self.shell.stop)
         return self.x.wait_for_window("Zelvani")
 

@@ -5,7 +5,7 @@ import shutil
 import tempfile
 import unittest
 
-from harness import binary, wait_for
+from harness import binary, memory_kib, wait_for
 from services import STEP_RUNNER
 from shell_case import ShellTestCase
 
@@ -116,14 +116,6 @@ def instrumented_with_asan(pid):
         return any("libasan" in line for line in maps)
 
 
-def resident_kib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise AssertionError("no VmRSS for the shell")
-
-
 class HungNotificationServerTest(DesktopTestCase):
     """A notification server that takes Notify calls and never answers must
     not stall the shell's other commands, nor make it grow."""
@@ -162,7 +154,7 @@ class HungNotificationServerTest(DesktopTestCase):
                 "print_page ms": round(self.answers_quickly("print_page")),
             }
             self.close_print_dialog()
-            figures[total]["rss KiB"] = resident_kib(pid)
+            figures[total]["rss KiB"] = memory_kib(pid)
             figures[total]["held by the server"] = bus.swallowed()
 
         print(f"\nhung notification server: {figures}")

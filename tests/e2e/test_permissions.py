@@ -1,11 +1,13 @@
 """The web app asks for the user's location, and the answer is remembered."""
 
+import json
 import os
+import time
 import unittest
 
 from accessibility import accessible_objects, where
-from harness import wait_for
-from services import WebServer
+from harness import Shell, descendants, memory_kib, wait_for
+from services import REPORT_SCRIPT, TEST_DATA, WebServer
 from shell_case import ShellTestCase
 
 QUESTION = "Zelvani wil je locatie gebruiken."
@@ -13,6 +15,8 @@ PERMISSION_DENIED = 1
 # What a page gets once the engine has the request: the engine's location
 # service has a position, none (POSITION_UNAVAILABLE) or not in time (TIMEOUT).
 GRANTED = ("position", 2, 3)
+ANSWERS = ("Toestaan", "Weigeren")
+TLS = os.path.join(TEST_DATA, "tls")
 
 # Asks for the position as soon as it loads, and reports what it gets: an
 # error's code, or "position". A granted request reaches the engine's
@@ -27,6 +31,38 @@ navigator.geolocation.getCurrentPosition(
   { timeout: 20000 });
 </script>
 """
+
+# The same question, asked by each click of a button over the whole page,
+# or by the keydown of the Shift+Tab that also takes the focus from the
+# page to the bar. The bar slides in above the page, under the pointer. A
+# step reloads the page.
+ASK_ON_INPUT = """
+%s
+<script>
+const ask = () => navigator.geolocation.getCurrentPosition(
+  () => report({ location: "position" }), (error) => report({ location: error.code }), { timeout: 20000 });
+%s
+fetch("/step").then((r) => r.json()).then(() => location.reload());
+report({ loaded: location.origin });
+</script>
+"""
+ASK_ON_CLICK = ASK_ON_INPUT % (
+    '<button id="ask" style="position: fixed; left: 0; top: 0; width: 100%; height: 100%">vraag</button>',
+    'document.getElementById("ask").addEventListener("click", ask);')
+ASK_ON_SHIFT_TAB = ASK_ON_INPUT % (
+    "<p>Een pagina zonder knoppen.</p>",
+    'addEventListener("keydown", (event) => { if (event.code === "Tab" && event.shiftKey) ask(); });')
+
+
+def sparse_file_of_2_gib(path):
+    with open(path, "wb") as file:
+        file.truncate(2 << 30)
+
+
+def pause_until(moment):
+    """The user's own timing (the second press of a double click), not a
+    wait for the shell."""
+    time.sleep(max(0.0, moment - time.monotonic()))
 
 
 class PermissionTest(ShellTestCase):
@@ -48,17 +84,170 @@ class PermissionTest(ShellTestCase):
         self.shell.stop()
         self.start()
 
+    def shell_pid(self):
+        """The shell's process: the one started, or the child of the
+        namespace's launcher it was started in."""
+        if self.shell.process.args[0] != "/usr/bin/bwrap":
+            return self.shell.process.pid
+        return wait_for(lambda: next((pid for pid, (name, _) in descendants(self.shell.process.pid).items()
+                                      if name == "zelvani"), None), what="the shell under its launcher")
+
     def widgets(self):
-        return accessible_objects(self.bus.address, self.shell.process.pid)
+        return accessible_objects(self.bus.address, self.shell_pid())
 
     def bar_asks(self):
         return any(item["role"] == "label" and item["showing"] and QUESTION in (item["name"], item["text"])
                    for item in self.widgets())
 
+    def answer_buttons(self):
+        """The bar's buttons on screen, by name."""
+        return {item["name"]: item for item in self.widgets()
+                if item["role"] == "push button" and item["showing"] and item["name"] in ANSWERS}
+
+    def takes_answers(self):
+        """The bar's buttons are on screen and take a press: a screen reader
+        hears "Werkt over een ogenblik" of them until then."""
+        buttons = self.answer_buttons()
+        return set(buttons) == set(ANSWERS) and all(not button["description"] for button in buttons.values())
+
     def answer(self, button):
-        """Clicks `button` of the bar through the X server, as the user does."""
-        spot = wait_for(lambda: where(self.bus.address, self.shell.process.pid, button), what=f"the {button} button")
+        """Clicks `button` of the bar through the X server, as the user does,
+        once the bar takes answers."""
+        wait_for(self.takes_answers, what="the bar to take answers")
+        self.x.click(self.window, *self.spot_of(button))
+
+    def spot_of(self, button):
+        return wait_for(lambda: where(self.bus.address, self.shell_pid(), button), what=f"the {button} button")
+
+    def remembered(self):
+        if not os.path.exists(self.answers_file):
+            return []
+        with open(self.answers_file) as answers:
+            return [line.rstrip("\n") for line in answers if not line.startswith("#")]
+
+    def nothing_answered_yet(self):
+        """Once the bar takes answers: it still asks, the page has heard
+        nothing and nothing is remembered."""
+        wait_for(self.takes_answers, what="the bar to take answers")
+        self.assertTrue(self.bar_asks())
+        self.assertTrue(self.server.reports.empty(), "the page heard an answer")
+        self.assertEqual(self.remembered(), [])
+
+    def test_a_double_click_under_which_the_bar_appears_does_not_answer(self):
+        self.start(ASK_ON_CLICK)
+        # Where "Toestaan" appears: asked once, then the page reloads,
+        # which refuses the question and remembers nothing.
+        self.x.click(self.window, 40, 400)
+        wait_for(self.takes_answers, what="the bar to take answers")
+        spot = self.spot_of("Toestaan")
+        self.server.steps.put({})
+        self.assertEqual(self.server.next_report(), {"loaded": self.server.origin})
+        wait_for(lambda: not self.bar_asks(), what="the bar gone with its page")
+
+        # The first press asks; the second of a double click follows
+        # 0.15 to 0.8 s later, on the bar that slid in under the pointer.
+        asked = time.monotonic()
         self.x.click(self.window, *spot)
+        for after in (0.15, 0.4, 0.8):
+            pause_until(asked + after)
+            self.x.click(self.window, *spot)
+        self.nothing_answered_yet()
+
+        # A deliberate click on the same spot answers, and is remembered.
+        self.x.click(self.window, *spot)
+        self.assertIn(self.server.next_report()["location"], GRANTED)
+        self.assertEqual(self.remembered(), [f"{self.server.origin} location allow"])
+
+    def test_an_enter_right_after_the_key_that_asked_does_not_answer(self):
+        # With the desktop's animations off, the bar is there the moment
+        # the page asks, before the Shift+Tab that asked leaves the page:
+        # the same key takes the focus to an answer.
+        settings = os.path.join(self.env["HOME"], ".config", "gtk-3.0")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "settings.ini"), "w") as ini:
+            ini.write("[Settings]\ngtk-enable-animations=0\n")
+        self.start(ASK_ON_SHIFT_TAB)
+        self.x.click(self.window, 40, 400)  # the page takes the keyboard
+        asked = time.monotonic()
+        self.x.press_keys("Shift_L", "Tab")
+        pause_until(asked + 0.15)
+        self.x.press_key("Return")
+        self.nothing_answered_yet()
+
+        # The Shift+Tab that asked took the focus to an answer; Enter now
+        # gives what that button says, and it is remembered.
+        focused = [name for name, button in self.answer_buttons().items() if button["focused"]]
+        self.assertEqual(len(focused), 1, self.answer_buttons())
+        self.x.press_key("Return")
+        location = self.server.next_report()["location"]
+        answer = {"Toestaan": "allow", "Weigeren": "deny"}[focused[0]]
+        if answer == "allow":
+            self.assertIn(location, GRANTED)
+        else:
+            self.assertEqual(location, PERMISSION_DENIED)
+        self.assertEqual(self.remembered(), [f"{self.server.origin} location {answer}"])
+
+    def test_the_sign_in_issuers_page_is_refused_without_a_question(self):
+        # The issuer, on https, shows in window `main` as the navigation
+        # policy lets it; it asks for the location as soon as its page loads.
+        issuer = WebServer(tls=(os.path.join(TLS, "server.pem"), os.path.join(TLS, "server.key")))
+        self.addCleanup(issuer.stop)
+        issuer.page("/inloggen", "<!doctype html><title>inloggen</title>" + REPORT_SCRIPT + ASK_SCRIPT)
+        self.app_page('<script>report({ loaded: location.origin });'
+                      'fetch("/step").then((r) => r.json()).then((step) => { location.href = step.go; });</script>',
+                      config=json.dumps({"oidc": {"issuer": issuer.origin}}))
+        self.window = self.start_shell_trusting(os.path.join(TLS, "ca.pem"))
+        self.assertEqual(self.server.next_report(), {"loaded": self.server.origin})
+
+        self.server.steps.put({"go": issuer.origin + "/inloggen"})
+        self.assertEqual(issuer.next_report(), {"loaded": issuer.origin})
+        # Refused at once: a request put to the user would wait for an answer.
+        self.assertEqual(issuer.next_report(), {"location": PERMISSION_DENIED})
+        self.assertFalse(self.bar_asks())
+        self.assertEqual(self.remembered(), [])
+
+    def test_an_answers_file_that_is_no_small_regular_file_is_not_read(self):
+        # Far below what reading 2 GiB, or /dev/zero for as long as it
+        # lasts, takes; far above a shell that reads none of it.
+        most_kib = 400 * 1024
+        cases = {
+            "a named pipe, which no one writes": os.mkfifo,
+            "a sparse file of 2 GiB": sparse_file_of_2_gib,
+            "a link to /dev/zero": lambda path: os.symlink("/dev/zero", path),
+        }
+        os.makedirs(os.path.dirname(self.answers_file))
+        for what, make in cases.items():
+            with self.subTest(what):
+                if os.path.lexists(self.answers_file):
+                    os.remove(self.answers_file)
+                make(self.answers_file)
+                self.app_page(ASK_SCRIPT)
+                self.shell = Shell(self.env)
+                try:
+                    pid = self.shell.process.pid
+
+                    def shown():
+                        # Watched while waiting: a shell that reads on and on
+                        # is stopped before it takes the machine's memory.
+                        if memory_kib(pid) >= most_kib:
+                            self.shell.process.kill()
+                            self.fail("the shell reads the answers file")
+                        return self.x.find_window("Zelvani")
+                    self.window = wait_for(shown, what="the window")
+                    self.assertEqual(self.server.next_report(), {"loaded": self.server.origin})
+                    wait_for(self.bar_asks, what="the question in the bar")
+                    self.assertLess(memory_kib(pid, "VmHWM"), most_kib)
+                    said = [line for line in self.shell.error_output().splitlines() if "permission answers" in line]
+                    self.assertEqual(len(said), 1, said)
+                    self.assertIn("none apply", said[0])
+
+                    # The answer replaces it with a file of its own.
+                    self.answer("Weigeren")
+                    self.assertEqual(self.server.next_report(), {"location": PERMISSION_DENIED})
+                    self.assertTrue(os.path.isfile(self.answers_file) and not os.path.islink(self.answers_file))
+                    self.assertEqual(self.remembered(), [f"{self.server.origin} location deny"])
+                finally:
+                    self.shell.stop()
 
     def test_weigeren_refuses_and_holds_after_a_restart(self):
         self.start()

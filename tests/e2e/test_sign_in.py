@@ -17,7 +17,7 @@ import unittest
 import urllib.parse
 import urllib.request
 
-from harness import Shell, binary, descendants, read_reported_line, running, wait_for
+from harness import descendants, read_reported_line, running, wait_for
 from services import REPORT_SCRIPT
 from shell_case import ShellTestCase
 
@@ -141,10 +141,8 @@ class SignInTest(ShellTestCase):
 
     def start_trusting_shell(self):
         """The shell with the test's certificate as the system's only root."""
-        shell = Shell(self.env, ["--dev-bind", "/", "/", "--ro-bind", self.cert,
-                                 "/etc/ssl/certs/ca-certificates.crt", binary()], executable="/usr/bin/bwrap")
-        self.addCleanup(shell.stop)
-        return shell, self.x.wait_for_window("Zelvani")
+        window = self.start_shell_trusting(self.cert)
+        return self.shell, window
 
     def test_redirect_flow_then_a_restart_stays_signed_in(self):
         shell, window = self.start_trusting_shell()

@@ -1,8 +1,8 @@
 #include "support/atomic_file.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,23 +13,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AtomicFile : public testing::Test {
+class AtomicFile : public fixtures::TemporaryFolder {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zelvani-atomic-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
     static std::string read(const fs::path& path)
     {
         std::ifstream in(path);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-
-    fs::path m_root;
 };
 
 TEST_F(AtomicFile, WritesANewFileAndReplacesAnOldOneLeavingNothingElse)
@@ -64,6 +54,24 @@ TEST_F(AtomicFile, AFailureLeavesTheOldFileAsItWas)
 
     const auto missing = replace_file_atomically((m_root / "no-such-folder" / "file").string(), "x");
     ASSERT_FALSE(missing);
+}
+
+TEST_F(AtomicFile, APlantedLinkIsReplacedAndWhereItPointsIsLeftAlone)
+{
+    const fs::path target = m_root / "elsewhere";
+    std::ofstream(target) << "not ours\n";
+    const fs::path path = m_root / "permissions";
+    fs::create_symlink(target, path);
+    ASSERT_TRUE(replace_file_atomically(path.string(), "ours\n"));
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(read(path), "ours\n");
+    EXPECT_EQ(read(target), "not ours\n");
+
+    // A pipe in its place is replaced too, without waiting for a reader.
+    const fs::path pipe = m_root / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(replace_file_atomically(pipe.string(), "ours\n"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(pipe)));
 }
 
 } // namespace
