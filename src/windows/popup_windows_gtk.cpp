@@ -3,6 +3,7 @@
 #include "config/window_settings.h"
 #include "connect/allowed.h"
 #include "download/download_bar_gtk.h"
+#include "download/downloads_gtk.h"
 #include "download/script_download_budget_gtk.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
@@ -27,6 +28,7 @@ struct Popup : std::enable_shared_from_this<Popup> {
     std::weak_ptr<PopupWindows> windows;
     std::string label;
     GtkWindow* window = nullptr;
+    WebKitWebView* webview = nullptr; // the window's own
     const connect::Allowed* allowed = nullptr;
     DecidingDocument deciding = DecidingDocument::FirstLoaded;
     // The engine said the window may show (a pop-up the shell loads may at once).
@@ -74,10 +76,12 @@ void close_later(GtkWindow* window)
 }
 
 // Sized and placed by the page's window features (zero where it asked for
-// nothing), within the screen.
+// nothing), within the screen. From now on its downloads show in its own
+// bar.
 void show_popup(Popup& popup)
 {
     popup.shown = true;
+    download::use_own_download_bar(popup.webview);
     GdkRectangle work {};
     GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
     if (!monitor)
@@ -227,6 +231,19 @@ void close_unless_loading(WebKitWebView* webview, Popup& popup)
         [](gpointer data) { delete static_cast<StillLoading*>(data); });
 }
 
+// A first page that turned into a download (a link to a file aimed at a
+// new window) fails too, before the engine reports its download, which it
+// would drop with the view: the window goes once the download is the
+// downloads'.
+void close_after_downloads(WebKitWebView* webview, Popup& popup)
+{
+    auto window = std::make_shared<support::GWeakPtr<GtkWindow>>(popup.window);
+    download::after_downloads_reported(webview, [window] {
+        if (auto alive = window->lock())
+            close_later(alive.get());
+    });
+}
+
 // A pop-up whose first page never came (unreachable, handed to the desktop,
 // refused on its way) would show nothing at all: it closes instead. Once it
 // has shown a page, a failure is handled as in window `main`.
@@ -239,7 +256,7 @@ gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar*, GError*
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
         close_unless_loading(webview, popup);
     else
-        close_later(popup.window);
+        close_after_downloads(webview, popup);
     return FALSE;
 }
 
@@ -272,8 +289,10 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     // (see `open_webviews`).
     auto* webview = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    // A pop-up's downloads show in its own bar, as `main`'s do.
+    // A pop-up's downloads show in its own bar, as `main`'s do, once it
+    // shows; until then in its opener's, where the user clicked.
     gtk_container_add(GTK_CONTAINER(window), download::add_download_bar(webview));
+    download::lend_download_bar(opener, webview);
     add_find_bar(webview);
     // The registry outlives every pop-up. Ctrl+Q ends the program, as it
     // does in window `main`.
@@ -289,6 +308,7 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     popup->windows = weak;
     popup->label = label;
     popup->window = GTK_WINDOW(window);
+    popup->webview = webview;
     popup->allowed = &m_allowed;
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const auto target = url::Url::parse(uri && *uri ? uri : "about:blank");
