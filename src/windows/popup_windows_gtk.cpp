@@ -29,6 +29,10 @@ struct Popup : std::enable_shared_from_this<Popup> {
     std::string label;
     GtkWindow* window = nullptr;
     WebKitWebView* webview = nullptr; // the window's own
+    // The opener's window and the work area of its screen, as they were
+    // when the engine asked for the pop-up.
+    WindowBox opener;
+    WindowBox screen;
     const connect::Allowed* allowed = nullptr;
     DecidingDocument deciding = DecidingDocument::FirstLoaded;
     // The engine said the window may show (a pop-up the shell loads may at once).
@@ -75,22 +79,39 @@ void close_later(GtkWindow* window)
         [](gpointer data) { delete static_cast<support::GWeakPtr<GtkWidget>*>(data); });
 }
 
-// Sized and placed by the page's window features (zero where it asked for
-// nothing), within the screen. From now on its downloads show in its own
-// bar.
+// Where the window of `opener` is on the screen, and the work area of the
+// screen it is on.
+void measure_opener(GtkWidget* opener, WindowBox& box, WindowBox& screen)
+{
+    GtkWidget* top = gtk_widget_get_toplevel(opener);
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = nullptr;
+    if (GTK_IS_WINDOW(top) && gtk_widget_get_visible(top)) {
+        gtk_window_get_position(GTK_WINDOW(top), &box.x, &box.y);
+        gtk_window_get_size(GTK_WINDOW(top), &box.width, &box.height);
+        if (GdkWindow* shown = gtk_widget_get_window(top))
+            monitor = gdk_display_get_monitor_at_window(display, shown);
+    }
+    if (!monitor)
+        monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor)
+        monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle work {};
+    if (monitor)
+        gdk_monitor_get_workarea(monitor, &work);
+    screen = { work.x, work.y, work.width, work.height };
+}
+
+// Sized and placed by what the page asked for (popup_rules.h), within the
+// screen, centred on its opener where it named no position. From now on
+// its downloads show in its own bar.
 void show_popup(Popup& popup)
 {
     popup.shown = true;
     download::use_own_download_bar(popup.webview);
-    GdkRectangle work {};
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
-    if (!monitor)
-        monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
-    if (monitor)
-        gdk_monitor_get_workarea(monitor, &work);
     const GdkRectangle& features = popup.features;
     const PopupPlacement placement = place_popup({ features.x, features.y, features.width, features.height },
-                                                 { work.x, work.y, work.width, work.height });
+                                                 popup.opener, popup.screen);
     gtk_window_set_default_size(popup.window, placement.box.width, placement.box.height);
     if (placement.positioned)
         gtk_window_move(popup.window, placement.box.x, placement.box.y);
@@ -310,6 +331,7 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     popup->window = GTK_WINDOW(window);
     popup->webview = webview;
     popup->allowed = &m_allowed;
+    measure_opener(GTK_WIDGET(opener), popup->opener, popup->screen);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const auto target = url::Url::parse(uri && *uri ? uri : "about:blank");
     popup->deciding = target ? deciding_document(*target) : DecidingDocument::FirstLoaded;
