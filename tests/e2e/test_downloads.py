@@ -433,15 +433,16 @@ class PopupDownloadTest(DownloadTestCase):
     a chat app's uploaded files are: the pop-up the engine asks for has
     nothing to show, and the download is the window's the user clicked in."""
 
-    def click_new_window_link(self, path):
+    def click_new_window_link(self, path, target="_blank", holding=()):
         self.step(f"""
 const link = document.createElement("a");
 link.href = {json.dumps(path)};
-link.target = "_blank";
+link.target = {json.dumps(target)};
 link.textContent = "Bijlage";
 link.style.cssText = "position: fixed; left: 0; top: 0; width: 300px; height: 200px; display: block";
-document.body.append(link);""")
-        self.x.click(self.window, 100, 100)
+document.body.append(link);
+return true;""")
+        self.x.click(self.window, 100, 100, holding=holding)
 
     def start_app(self):
         # The page's policy keeps its calls off the "ipc" scheme, so they go
@@ -459,11 +460,19 @@ document.body.append(link);""")
         self.assertEqual(len(body), 22)
         self.server.routes["/bestanden/notulen"] = (200, "text/plain", body, disposition("notulen.txt"))
         self.start_app()
-        self.click_new_window_link("/bestanden/notulen")
-        self.assertEqual(self.saved("notulen.txt"), body)
-        self.wait_for_bar("notulen.txt is gedownload", window="Zelvani")
-        self.no_popup_left()
-        self.assertEqual(self.files(), ["notulen.txt"])
+        cases = [
+            ("a link aimed at a new window", {}, "notulen.txt"),
+            # The shell opens this pop-up itself, with the link's address.
+            ("a link Ctrl-clicked for a new window", {"target": "", "holding": ("Control_L",)},
+             "notulen (1).txt"),
+        ]
+        for what, how, name in cases:
+            with self.subTest(what):
+                self.click_new_window_link("/bestanden/notulen", **how)
+                self.assertEqual(self.saved(name), body)
+                self.wait_for_bar(f"{name} is gedownload", window="Zelvani")
+                self.no_popup_left()
+        self.assertEqual(self.files(), ["notulen (1).txt", "notulen.txt"])
         self.page_stayed(self.first)
 
     def test_a_trickling_attachment_shows_its_progress_in_the_window_clicked_in(self):
