@@ -12,6 +12,9 @@ namespace {
 // the bar and may destroy it first.
 constexpr const char* bar_key = "zelvani-download-bar";
 
+// Where a web view keeps the one it borrows a bar from, weakly.
+constexpr const char* lender_key = "zelvani-download-bar-lender";
+
 // Where each row keeps its parts, set when the row is built.
 constexpr const char* label_key = "zelvani-download-label";
 constexpr const char* actions_key = "zelvani-download-actions";
@@ -127,6 +130,33 @@ GtkWidget* add_download_bar(WebKitWebView* webview)
     g_object_set_data_full(G_OBJECT(webview), bar_key, new support::GWeakPtr<GtkWidget>(bar),
                            [](gpointer data) { delete static_cast<support::GWeakPtr<GtkWidget>*>(data); });
     return box;
+}
+
+void lend_download_bar(WebKitWebView* lender, WebKitWebView* webview)
+{
+    support::assert_main_thread();
+    g_object_set_data_full(G_OBJECT(webview), lender_key, new support::GWeakPtr<WebKitWebView>(lender),
+                           [](gpointer data) { delete static_cast<support::GWeakPtr<WebKitWebView>*>(data); });
+}
+
+void use_own_download_bar(WebKitWebView* webview)
+{
+    support::assert_main_thread();
+    g_object_set_data(G_OBJECT(webview), lender_key, nullptr);
+}
+
+WebKitWebView* download_bar_holder(WebKitWebView* webview)
+{
+    support::assert_main_thread();
+    // A lender is always an older view than its borrower, so the chain ends.
+    while (webview) {
+        auto* kept = static_cast<support::GWeakPtr<WebKitWebView>*>(g_object_get_data(G_OBJECT(webview), lender_key));
+        auto lender = kept ? kept->lock() : support::GObjectPtr<WebKitWebView> {};
+        if (!lender)
+            return webview;
+        webview = lender.get();
+    }
+    return nullptr;
 }
 
 GtkWidget* add_download_row(WebKitWebView* webview, const std::string& text)

@@ -19,6 +19,16 @@ namespace zelvani::download {
 // view keeps the bar weakly, so its downloads go on when the window closes.
 GtkWidget* add_download_bar(WebKitWebView* webview);
 
+// Until `use_own_download_bar(webview)`, the downloads `webview` starts
+// show in the bar of `lender` instead: a pop-up the user has not seen yet
+// shows its downloads in the window the user clicked in.
+void lend_download_bar(WebKitWebView* lender, WebKitWebView* webview);
+void use_own_download_bar(WebKitWebView* webview);
+
+// The web view whose bar shows the downloads `webview` starts now: the one
+// it borrows a bar from, while that is open, or else itself.
+WebKitWebView* download_bar_holder(WebKitWebView* webview);
+
 // Adds a row for a download, showing `text`, to the bar below `webview`,
 // and shows the bar. Returns the row, which the bar owns: it is destroyed
 // when the user closes it, or with the bar. Returns null when `webview` is

@@ -27,6 +27,9 @@ using support::GWeakPtr;
 // One download, from its start to its end; its handlers share it.
 struct Download {
     DownloadSaved saved;
+    // The view whose bar shows it, as it was when the download started: a
+    // pop-up that never showed lends its opener's, and may close at once.
+    std::unique_ptr<GWeakPtr<WebKitWebView>> shown_in;
     std::string name;                               // the safe name it is saved under
     std::optional<std::filesystem::path> temporary; // once made
     std::unique_ptr<GWeakPtr<GtkWidget>> row;       // once shown; the bar owns it
@@ -34,10 +37,10 @@ struct Download {
     bool failed = false;
 };
 
-void show_row(Download& state, WebKitDownload* download, const std::string& text)
+void show_row(Download& state, const std::string& text)
 {
     // Once its window has closed, the file is saved all the same.
-    if (GtkWidget* row = add_download_row(webkit_download_get_web_view(download), text))
+    if (GtkWidget* row = add_download_row(state.shown_in->lock().get(), text))
         state.row = std::make_unique<GWeakPtr<GtkWidget>>(row);
 }
 
@@ -47,7 +50,7 @@ GObjectPtr<GtkWidget> row_of(Download& state)
     return state.row ? state.row->lock() : GObjectPtr<GtkWidget> {};
 }
 
-void fail(Download& state, WebKitDownload* download)
+void fail(Download& state)
 {
     if (state.failed)
         return;
@@ -56,7 +59,7 @@ void fail(Download& state, WebKitDownload* download)
         discard(*state.temporary);
     const std::string text = failed_text(state.name.empty() ? std::string(fallback_name) : state.name);
     if (!state.row)
-        show_row(state, download, text);
+        show_row(state, text);
     if (auto row = row_of(state))
         show_download_failed(row.get(), text);
 }
@@ -75,7 +78,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     auto temporary = ready ? create_temporary(folder, state.name)
                            : std::expected<std::filesystem::path, std::string>(std::unexpect, ready.error());
     if (!temporary) {
-        fail(state, download);
+        fail(state);
         webkit_download_cancel(download);
         return TRUE;
     }
@@ -85,7 +88,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     webkit_download_set_allow_overwrite(download, TRUE);
     webkit_download_set_destination(download, uri);
     g_free(uri);
-    show_row(state, download, progress_text(state.name, 0, state.total));
+    show_row(state, progress_text(state.name, 0, state.total));
     return TRUE;
 }
 
@@ -99,10 +102,10 @@ void on_received_data(WebKitDownload* download, guint64, gpointer data)
     }
 }
 
-void on_failed(WebKitDownload* download, GError*, gpointer data)
+void on_failed(WebKitDownload*, GError*, gpointer data)
 {
     support::assert_main_thread();
-    fail(*static_cast<Download*>(data), download);
+    fail(*static_cast<Download*>(data));
 }
 
 void open_with_desktop(const std::filesystem::path& path)
@@ -112,7 +115,7 @@ void open_with_desktop(const std::filesystem::path& path)
 
 // The engine reports "finished" after "failed" too; only a download that
 // did not fail is complete.
-void on_finished(WebKitDownload* download, gpointer data)
+void on_finished(WebKitDownload*, gpointer data)
 {
     support::assert_main_thread();
     auto& state = *static_cast<Download*>(data);
@@ -131,7 +134,7 @@ void on_finished(WebKitDownload* download, gpointer data)
             [file] { show_in_file_manager(file, [folder = file.parent_path()] { open_with_desktop(folder); }); });
     }
     if (state.saved)
-        state.saved(webkit_download_get_web_view(download), name);
+        state.saved(state.shown_in->lock().get(), name);
 }
 
 } // namespace
@@ -141,6 +144,8 @@ void follow_download(WebKitDownload* download, DownloadSaved saved)
     support::assert_main_thread();
     auto state = std::make_shared<Download>();
     state->saved = std::move(saved);
+    state->shown_in = std::make_unique<GWeakPtr<WebKitWebView>>(
+        download_bar_holder(webkit_download_get_web_view(download)));
     // Each handler holds a share of the state, so it lives as long as the
     // download's last handler, however late the engine reports.
     support::connect_sharing(download, "decide-destination", G_CALLBACK(on_decide_destination), state);

@@ -1,21 +1,69 @@
 #include "download/downloads_gtk.h"
 
 #include "download/script_download_budget_gtk.h"
+#include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace zelvani::download {
 
 namespace {
 
+// One caller of `after_downloads_reported`, run once, by whichever comes
+// first: the last report or the limit.
+struct Waiting {
+    std::function<void()> then;
+
+    void run()
+    {
+        if (auto once = std::exchange(then, nullptr))
+            once();
+    }
+};
+
+// What a web view is owed by the engine; kept on the view and freed with it.
+struct ComingDownloads {
+    unsigned coming = 0;
+    std::vector<std::shared_ptr<Waiting>> waiting;
+};
+
+constexpr const char* coming_key = "zelvani-downloads-coming";
+
+ComingDownloads& coming_of(WebKitWebView* webview)
+{
+    auto* coming = static_cast<ComingDownloads*>(g_object_get_data(G_OBJECT(webview), coming_key));
+    if (!coming) {
+        coming = new ComingDownloads();
+        g_object_set_data_full(G_OBJECT(webview), coming_key, coming,
+                               [](gpointer data) { delete static_cast<ComingDownloads*>(data); });
+    }
+    return *coming;
+}
+
+void note_reported(WebKitWebView* webview)
+{
+    auto* coming = webview ? static_cast<ComingDownloads*>(g_object_get_data(G_OBJECT(webview), coming_key)) : nullptr;
+    if (!coming || coming->coming == 0)
+        return;
+    if (--coming->coming > 0)
+        return;
+    // A caller may ask again from inside its callback.
+    for (const auto& waiting : std::exchange(coming->waiting, {}))
+        waiting->run();
+}
+
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data)
 {
     support::assert_main_thread();
+    // Taken in while the view that started it is there: the download knows
+    // its bar from now on, whatever becomes of the view.
     if (admit_download(download))
         follow_download(download, *static_cast<DownloadSaved*>(data));
+    note_reported(webkit_download_get_web_view(download));
 }
 
 } // namespace
@@ -25,6 +73,33 @@ void follow_downloads(WebKitWebContext* context, DownloadSaved saved)
     support::assert_main_thread();
     support::connect_sharing(context, "download-started", G_CALLBACK(on_download_started),
                              std::make_shared<DownloadSaved>(std::move(saved)));
+}
+
+void download_response(WebKitWebView* webview, WebKitResponsePolicyDecision* decision)
+{
+    support::assert_main_thread();
+    ++coming_of(webview).coming;
+    webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
+}
+
+void after_downloads_reported(WebKitWebView* webview, std::function<void()> then)
+{
+    support::assert_main_thread();
+    auto waiting = std::make_shared<Waiting>(std::move(then));
+    ComingDownloads& coming = coming_of(webview);
+    if (coming.coming == 0) {
+        waiting->run();
+        return;
+    }
+    coming.waiting.push_back(waiting);
+    g_timeout_add_seconds_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(download_report_limit.count()),
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::shared_ptr<Waiting>*>(data))->run();
+            return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<Waiting>(std::move(waiting)),
+        [](gpointer data) { delete static_cast<std::shared_ptr<Waiting>*>(data); });
 }
 
 } // namespace zelvani::download

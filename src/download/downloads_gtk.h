@@ -4,6 +4,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <functional>
+
 namespace zelvani::download {
 
 // Follows every download of `context`, whichever of its web views starts it
@@ -12,5 +15,21 @@ namespace zelvani::download {
 // rest are cancelled with a line in the page's console. Call once. Main
 // thread only; the handler lives as long as the context.
 void follow_downloads(WebKitWebContext* context, DownloadSaved saved);
+
+// Saves the response `webview` is asked about as a download. The engine
+// reports that download ("download-started") only a moment later, after
+// the load it ends has failed, and drops it without a trace should
+// `webview` be gone by then; until it has, `webview` counts it as coming.
+void download_response(WebKitWebView* webview, WebKitResponsePolicyDecision* decision);
+
+// How long a web view waits for a download the engine owes it, which it
+// reports within milliseconds; the limit only keeps a window from waiting
+// for good should the engine never report one.
+inline constexpr std::chrono::seconds download_report_limit { 10 };
+
+// Runs `then` once the engine has reported every download coming from
+// `webview` (download_response), at once when none is coming, or after
+// `download_report_limit` at the latest. Main thread only.
+void after_downloads_reported(WebKitWebView* webview, std::function<void()> then);
 
 } // namespace zelvani::download

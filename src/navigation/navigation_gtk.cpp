@@ -1,6 +1,7 @@
 #include "navigation/navigation_gtk.h"
 
 #include "connect/allowed.h"
+#include "download/downloads_gtk.h"
 #include "download/response_handling.h"
 #include "navigation/connect_navigation.h"
 #include "navigation/frame_navigation.h"
@@ -203,7 +204,7 @@ gboolean decide_response(NavigationHook& hook, WebKitWebView* webview, WebKitRes
             webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
             return TRUE;
         case download::ResponseHandling::Download:
-            webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
+            download::download_response(webview, decision);
             // The window stays where it was, as after a hand-over: a start
             // page waiting for its web app must offer the retry instead.
             if (main_frame)

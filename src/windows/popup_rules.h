@@ -30,14 +30,26 @@ inline constexpr int popup_default_height = 640;
 inline constexpr int popup_min_width = 200;
 inline constexpr int popup_min_height = 150;
 
-// Where a pop-up goes and how large it is: the page's window features
-// (`requested`, where a zero width, height or position means "not asked")
-// kept within the screen's work area `screen`, the default size where the
-// page asks for none. Without a position the window manager places it.
+// The engine never says whether the page named a size: it reports a box
+// for every new window it asks for (WebKitWindowProperties' geometry) and
+// fills in what the page left out. A link aimed at a new window reports the
+// engine's smallest window; window.open takes each dimension it was not
+// given from the opener's window, kept within the screen. Those count as
+// not asked, as does zero (a window the shell opens, which the engine
+// reports nothing for). A page that names exactly the opener's size gets
+// the default size.
+inline constexpr int engine_smallest_window = 100;
+
+// Where a pop-up goes and how large it is: the box the engine reported for
+// it (`reported`, zero where it reported nothing), what the page asked for
+// in it kept within the screen's work area `screen`, the default size where
+// the page named none. A position the page named is kept within the screen;
+// without one the pop-up is centred on its opener's window `opener`, and
+// the window manager places it when the opener's box is unknown (zero).
 struct PopupPlacement {
     WindowBox box;
     bool positioned = false;
 };
-PopupPlacement place_popup(const WindowBox& requested, const WindowBox& screen);
+PopupPlacement place_popup(const WindowBox& reported, const WindowBox& opener, const WindowBox& screen);
 
 } // namespace zelvani::windows

@@ -3,6 +3,7 @@
 #include "config/window_settings.h"
 #include "connect/allowed.h"
 #include "download/download_bar_gtk.h"
+#include "download/downloads_gtk.h"
 #include "download/script_download_budget_gtk.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
@@ -27,6 +28,11 @@ struct Popup : std::enable_shared_from_this<Popup> {
     std::weak_ptr<PopupWindows> windows;
     std::string label;
     GtkWindow* window = nullptr;
+    WebKitWebView* webview = nullptr; // the window's own
+    // The opener's window and the work area of its screen, as they were
+    // when the engine asked for the pop-up.
+    WindowBox opener;
+    WindowBox screen;
     const connect::Allowed* allowed = nullptr;
     DecidingDocument deciding = DecidingDocument::FirstLoaded;
     // The engine said the window may show (a pop-up the shell loads may at once).
@@ -73,20 +79,39 @@ void close_later(GtkWindow* window)
         [](gpointer data) { delete static_cast<support::GWeakPtr<GtkWidget>*>(data); });
 }
 
-// Sized and placed by the page's window features (zero where it asked for
-// nothing), within the screen.
+// Where the window of `opener` is on the screen, and the work area of the
+// screen it is on.
+void measure_opener(GtkWidget* opener, WindowBox& box, WindowBox& screen)
+{
+    GtkWidget* top = gtk_widget_get_toplevel(opener);
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = nullptr;
+    if (GTK_IS_WINDOW(top) && gtk_widget_get_visible(top)) {
+        gtk_window_get_position(GTK_WINDOW(top), &box.x, &box.y);
+        gtk_window_get_size(GTK_WINDOW(top), &box.width, &box.height);
+        if (GdkWindow* shown = gtk_widget_get_window(top))
+            monitor = gdk_display_get_monitor_at_window(display, shown);
+    }
+    if (!monitor)
+        monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor)
+        monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle work {};
+    if (monitor)
+        gdk_monitor_get_workarea(monitor, &work);
+    screen = { work.x, work.y, work.width, work.height };
+}
+
+// Sized and placed by what the page asked for (popup_rules.h), within the
+// screen, centred on its opener where it named no position. From now on
+// its downloads show in its own bar.
 void show_popup(Popup& popup)
 {
     popup.shown = true;
-    GdkRectangle work {};
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
-    if (!monitor)
-        monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
-    if (monitor)
-        gdk_monitor_get_workarea(monitor, &work);
+    download::use_own_download_bar(popup.webview);
     const GdkRectangle& features = popup.features;
     const PopupPlacement placement = place_popup({ features.x, features.y, features.width, features.height },
-                                                 { work.x, work.y, work.width, work.height });
+                                                 popup.opener, popup.screen);
     gtk_window_set_default_size(popup.window, placement.box.width, placement.box.height);
     if (placement.positioned)
         gtk_window_move(popup.window, placement.box.x, placement.box.y);
@@ -227,6 +252,19 @@ void close_unless_loading(WebKitWebView* webview, Popup& popup)
         [](gpointer data) { delete static_cast<StillLoading*>(data); });
 }
 
+// A first page that turned into a download (a link to a file aimed at a
+// new window) fails too, before the engine reports its download, which it
+// would drop with the view: the window goes once the download is the
+// downloads'.
+void close_after_downloads(WebKitWebView* webview, Popup& popup)
+{
+    auto window = std::make_shared<support::GWeakPtr<GtkWindow>>(popup.window);
+    download::after_downloads_reported(webview, [window] {
+        if (auto alive = window->lock())
+            close_later(alive.get());
+    });
+}
+
 // A pop-up whose first page never came (unreachable, handed to the desktop,
 // refused on its way) would show nothing at all: it closes instead. Once it
 // has shown a page, a failure is handled as in window `main`.
@@ -239,7 +277,7 @@ gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar*, GError*
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
         close_unless_loading(webview, popup);
     else
-        close_later(popup.window);
+        close_after_downloads(webview, popup);
     return FALSE;
 }
 
@@ -272,8 +310,10 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     // (see `open_webviews`).
     auto* webview = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    // A pop-up's downloads show in its own bar, as `main`'s do.
+    // A pop-up's downloads show in its own bar, as `main`'s do, once it
+    // shows; until then in its opener's, where the user clicked.
     gtk_container_add(GTK_CONTAINER(window), download::add_download_bar(webview));
+    download::lend_download_bar(opener, webview);
     add_find_bar(webview);
     // The registry outlives every pop-up. Ctrl+Q ends the program, as it
     // does in window `main`.
@@ -289,7 +329,9 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     popup->windows = weak;
     popup->label = label;
     popup->window = GTK_WINDOW(window);
+    popup->webview = webview;
     popup->allowed = &m_allowed;
+    measure_opener(GTK_WIDGET(opener), popup->opener, popup->screen);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const auto target = url::Url::parse(uri && *uri ? uri : "about:blank");
     popup->deciding = target ? deciding_document(*target) : DecidingDocument::FirstLoaded;

@@ -28,7 +28,8 @@ def _run(bus_address, pid, *args):
 
 def accessible_objects(bus_address, pid):
     """Every accessible object of the process `pid`: role, name, description,
-    states and actions, in tree order; empty while the application has not registered."""
+    states, actions and the title of the top-level window it is in, in tree
+    order; empty while the application has not registered."""
     return json.loads(_run(bus_address, pid, "dump"))
 
 
@@ -59,7 +60,7 @@ def _application(Atspi, pid):
     return None
 
 
-def _walk(node, out):
+def _walk(node, out, window=None):
     try:
         states = node.get_state_set()
         actions = node.get_action_iface()
@@ -73,11 +74,14 @@ def _walk(node, out):
             "focusable": states.contains(_walk.Atspi.StateType.FOCUSABLE),
             "focused": states.contains(_walk.Atspi.StateType.FOCUSED),
             "actions": [actions.get_action_name(i) for i in range(actions.get_n_actions())] if actions else [],
+            "window": window,
         })
+        application = node.get_role_name() == "application"
         for index in range(node.get_child_count()):
             child = node.get_child_at_index(index)
             if child is not None:
-                _walk(child, out)
+                # The application's children are its top-level windows.
+                _walk(child, out, (child.get_name() or "") if application else window)
     except Exception:  # a widget destroyed while we looked
         return
 

@@ -34,16 +34,18 @@ class StreamedBody:
     whole, so a test can serve more than fits in memory. With `cut_after`,
     the server hangs up after that many bytes of the promised `size`; with
     `hold` as well, it keeps the connection open instead, sending nothing
-    more, until `release()`."""
+    more, until `release()`. With `pause_after`, it sends that many bytes,
+    then the rest after `release()`: a download that trickles in."""
 
     def __init__(self, size, headers=None, content_type="application/octet-stream", cut_after=None,
-                 piece=1 << 20, hold=False):
+                 piece=1 << 20, hold=False, pause_after=None):
         self.size = size
         self.headers = headers or {}
         self.content_type = content_type
         self.cut_after = cut_after
         self.piece = piece
         self.hold = hold
+        self.pause_after = pause_after
         self.released = threading.Event()
 
     def release(self):
@@ -62,9 +64,13 @@ class StreamedBody:
         sent = 0
         try:
             while sent < limit:
-                part = piece[:min(len(piece), limit - sent)]
+                end = limit if self.pause_after is None or sent >= self.pause_after else self.pause_after
+                part = piece[:min(len(piece), end - sent)]
                 handler.wfile.write(part)
                 sent += len(part)
+                if sent == self.pause_after:
+                    handler.wfile.flush()
+                    self.released.wait(DEFAULT_TIMEOUT)
             handler.wfile.flush()
         except ConnectionError:
             pass  # the client gave up: no fault of the server's

@@ -140,14 +140,14 @@ class DownloadTestCase(ShellTestCase):
         self.env["XDG_CONFIG_HOME"] = config
         self.step_number = 0
 
-    def start_app(self, with_accessibility=True, executable=None):
+    def start_app(self, with_accessibility=True, executable=None, headers=None):
         if self.bus is None:
             self.start_bus()
         if with_accessibility:
             # The toolkit's bridge then registers the window's widgets on the
             # bus's accessibility bus.
             self.env.pop("NO_AT_BRIDGE", None)
-        self.app_page(RUNNER)
+        self.app_page(RUNNER, headers)
         self.window = self.start_shell(executable)
         self.first = self.step("return 1")
 
@@ -200,12 +200,13 @@ class DownloadTestCase(ShellTestCase):
     def widgets(self):
         return accessible_objects(self.bus.address, self.shell.process.pid)
 
-    def bar_shows(self, text):
+    def bar_shows(self, text, window=None):
+        """Whether a bar shows `text`; with `window`, the bar of the window of that title."""
         return any(item["role"] == "label" and item["showing"] and (item["name"] == text or item["text"] == text)
-                   for item in self.widgets())
+                   and window in (None, item["window"]) for item in self.widgets())
 
-    def wait_for_bar(self, text):
-        wait_for(lambda: self.bar_shows(text), what=f"the bar saying {text!r}")
+    def wait_for_bar(self, text, window=None):
+        wait_for(lambda: self.bar_shows(text, window), what=f"the bar saying {text!r}")
 
     def focused(self):
         return [item["name"] for item in self.widgets() if item["focused"] and item["role"] == "push button"]
@@ -425,6 +426,69 @@ class BarTest(DownloadTestCase):
         self.step('location.href = "/export/groot"')
         self.wait_for_bar("Downloaden van te-groot.bin is mislukt.")
         wait_for(lambda: self.files() == [], what="the partial file removed")
+
+
+class PopupDownloadTest(DownloadTestCase):
+    """A link aimed at a new window whose address turns into a download, as
+    a chat app's uploaded files are: the pop-up the engine asks for has
+    nothing to show, and the download is the window's the user clicked in."""
+
+    def click_new_window_link(self, path, target="_blank", holding=()):
+        self.step(f"""
+const link = document.createElement("a");
+link.href = {json.dumps(path)};
+link.target = {json.dumps(target)};
+link.textContent = "Bijlage";
+link.style.cssText = "position: fixed; left: 0; top: 0; width: 300px; height: 200px; display: block";
+document.body.append(link);
+return true;""")
+        self.x.click(self.window, 100, 100, holding=holding)
+
+    def start_app(self):
+        # The page's policy keeps its calls off the "ipc" scheme, so they go
+        # as script messages, which window `main` refuses while any pop-up
+        # is open, shown or not: the sign that none is left.
+        super().start_app(headers={"Content-Security-Policy": "connect-src 'self'"})
+
+    def no_popup_left(self):
+        call = 'return window.__ZELVANI__.core.invoke("enable_notifications").then(() => "ok", String)'
+        wait_for(lambda: self.step(call)["ok"] == "ok", what="no pop-up left")
+        self.assertEqual([item["name"] for item in self.widgets() if item["role"] == "frame"], ["Zelvani"])
+
+    def test_a_fast_attachment_is_saved_and_shown_in_the_window_clicked_in(self):
+        body = b"notulen van 3 januari\n"
+        self.assertEqual(len(body), 22)
+        self.server.routes["/bestanden/notulen"] = (200, "text/plain", body, disposition("notulen.txt"))
+        self.start_app()
+        cases = [
+            ("a link aimed at a new window", {}, "notulen.txt"),
+            # The shell opens this pop-up itself, with the link's address.
+            ("a link Ctrl-clicked for a new window", {"target": "", "holding": ("Control_L",)},
+             "notulen (1).txt"),
+        ]
+        for what, how, name in cases:
+            with self.subTest(what):
+                self.click_new_window_link("/bestanden/notulen", **how)
+                self.assertEqual(self.saved(name), body)
+                self.wait_for_bar(f"{name} is gedownload", window="Zelvani")
+                self.no_popup_left()
+        self.assertEqual(self.files(), ["notulen (1).txt", "notulen.txt"])
+        self.page_stayed(self.first)
+
+    def test_a_trickling_attachment_shows_its_progress_in_the_window_clicked_in(self):
+        size = 4 << 20
+        route = StreamedBody(size, headers=disposition("verslag.bin"), pause_after=1 << 20)
+        self.addCleanup(route.release)
+        self.server.routes["/bestanden/verslag"] = route
+        self.start_app()
+        self.click_new_window_link("/bestanden/verslag")
+        self.wait_for_bar("verslag.bin wordt gedownload (25 %)", window="Zelvani")
+        # The pop-up is gone while the download still runs.
+        self.no_popup_left()
+        route.release()
+        self.wait_for_bar("verslag.bin is gedownload", window="Zelvani")
+        self.assertEqual(self.saved("verslag.bin"), StreamedBody.expected(size))
+        self.assertEqual(self.files(), ["verslag.bin"])
 
 
 class LimitsTest(DownloadTestCase):

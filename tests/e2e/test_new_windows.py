@@ -190,7 +190,7 @@ class PopupTest(ShellTestCase):
 
     def test_an_own_link_clicked_for_a_new_window_opens_a_popup(self):
         self.server.page("/app/other", "<!doctype html><title>Pop-up</title>another page of the app")
-        # In the corner that the pop-ups, placed at the top left, leave free.
+        # In the corner that the pop-ups, centred on the window, leave free.
         self.app_page("""<a href="/app/other" style="position: fixed; right: 0; bottom: 0; width: 200px;
             height: 100px">other</a><script>report({ ready: true });</script>""")
         window = self.start_shell()
@@ -202,6 +202,34 @@ class PopupTest(ShellTestCase):
         self.click_open(window, button=2)
         wait_for(lambda: len(self.x.find_windows(POPUP)) == 2, what="a second pop-up")
         self.assertEqual(self.opener.opened(), [])
+
+    def test_a_popup_that_names_no_size_gets_the_default_size_centred_on_its_opener(self):
+        # The engine reports a size for these too: its smallest window for
+        # the link, the opener's size for window.open.
+        self.server.page("/app/other", "<!doctype html><title>Pop-up</title>another page of the app")
+        self.app_page("""
+            <a href="/app/other" target="_blank"
+               style="position: fixed; right: 0; bottom: 0; width: 200px; height: 50px; display: block">link</a>
+            <button onclick="window.open('/app/other')"
+               style="position: fixed; left: 0; bottom: 0; width: 200px; height: 50px">open</button>
+            <script>report({ ready: true });</script>""")
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        opener = window.get_geometry()
+        root = self.x.display.screen().root
+        opener_at = root.translate_coords(window, 0, 0)
+        centre = (opener_at.x + opener.width // 2, opener_at.y + opener.height // 2)
+        for what, spot in (("a link aimed at a new window", (opener.width - 100, opener.height - 25)),
+                           ("window.open without features", (100, opener.height - 25))):
+            with self.subTest(what):
+                self.x.click(window, *spot)
+                popup = self.x.wait_for_window(POPUP)
+                geometry = popup.get_geometry()
+                at = root.translate_coords(popup, 0, 0)
+                self.assertEqual((geometry.width, geometry.height), (520, 640))
+                self.assertEqual((at.x + geometry.width // 2, at.y + geometry.height // 2), centre)
+                self.x.close(popup)
+                wait_for(lambda: not self.x.find_windows(POPUP), what="the pop-up to close")
 
     def test_at_most_four_popups_and_main_closes_them_all(self):
         # The pop-ups here stay open: this page never answers them.

@@ -13,28 +13,42 @@
 
 using namespace zelvani::windows;
 
-TEST(PopupRules, PlacedWithinTheScreen)
+TEST(PopupRules, SizedAsAskedOrByDefaultAndPlacedWithinTheScreen)
 {
     const WindowBox screen { 0, 0, 1600, 1200 };
+    const WindowBox opener { 100, 50, 1180, 820 };
     struct Case {
         const char* name;
-        WindowBox requested;
+        WindowBox reported;
+        WindowBox opener;
         WindowBox want;
         bool positioned;
     };
     const Case cases[] = {
-        { "nothing asked", {}, { 0, 0, 520, 640 }, false },
-        { "a sign-in size", { 0, 0, 480, 600 }, { 0, 0, 480, 600 }, false },
-        { "width alone", { 0, 0, 300, 0 }, { 0, 0, 300, 640 }, false },
-        { "centred", { 560, 300, 480, 600 }, { 560, 300, 480, 600 }, true },
-        { "larger than the screen", { 0, 0, 5000, 4000 }, { 0, 0, 1600, 1200 }, false },
-        { "tiny", { 0, 0, 1, 1 }, { 0, 0, 200, 150 }, false },
-        { "off the right edge", { 1500, 10, 480, 600 }, { 1120, 10, 480, 600 }, true },
-        { "off the top left", { -400, -50, 480, 600 }, { 0, 0, 480, 600 }, true },
+        // What the engine reports when the page named no size.
+        { "a window the shell opens", {}, opener, { 430, 140, 520, 640 }, true },
+        { "a link: the engine's smallest window", { 0, 0, 100, 100 }, opener, { 430, 140, 520, 640 }, true },
+        { "window.open without a size: the opener's", { 0, 0, 1180, 820 }, opener, { 430, 140, 520, 640 }, true },
+        { "the opener's size cut to the screen",
+          { 0, 0, 1600, 1000 },
+          { 0, 0, 2000, 1000 },
+          { 740, 180, 520, 640 },
+          true },
+        { "a position alone", { 300, 200, 1180, 820 }, opener, { 300, 200, 520, 640 }, true },
+        { "no opener known", {}, {}, { 0, 0, 520, 640 }, false },
+        // What the page asked for.
+        { "a sign-in size", { 0, 0, 480, 600 }, opener, { 450, 160, 480, 600 }, true },
+        { "width alone", { 0, 0, 300, 820 }, opener, { 540, 140, 300, 640 }, true },
+        { "size and position", { 560, 300, 480, 600 }, opener, { 560, 300, 480, 600 }, true },
+        { "larger than the screen", { 0, 0, 5000, 4000 }, opener, { 0, 0, 1600, 1200 }, true },
+        { "tiny", { 0, 0, 1, 1 }, opener, { 590, 385, 200, 150 }, true },
+        { "off the right edge", { 1500, 10, 480, 600 }, opener, { 1120, 10, 480, 600 }, true },
+        { "off the top left", { -400, -50, 480, 600 }, opener, { 0, 0, 480, 600 }, true },
+        { "an opener near the bottom right", {}, { 1300, 900, 1180, 820 }, { 1080, 560, 520, 640 }, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const PopupPlacement got = place_popup(c.requested, screen);
+        const PopupPlacement got = place_popup(c.reported, c.opener, screen);
         EXPECT_EQ(got.positioned, c.positioned);
         EXPECT_EQ(got.box.width, c.want.width);
         EXPECT_EQ(got.box.height, c.want.height);
