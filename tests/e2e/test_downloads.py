@@ -10,10 +10,10 @@ import unittest
 from urllib.parse import quote
 
 from accessibility import accessible_objects, press
-from harness import descendants, running, wait_for
+from harness import descendants, memory_kib, running, wait_for
 from services import REPORT_SCRIPT, FileManager, StreamedBody
 from shell_case import ShellTestCase
-from test_desktop import instrumented_with_asan, resident_kib
+from test_desktop import instrumented_with_asan
 
 # The page runs the scripts the test hands it, one at a time, and reports
 # each outcome with the document it ran in. A download that starts as a
@@ -597,12 +597,12 @@ document.body.append(link);""")
         self.server.routes["/export/groot"] = StreamedBody(size, headers=disposition("groot.bin"))
         self.start_app(with_accessibility=False)
         pid = self.shell.process.pid
-        before = resident_kib(pid)
+        before = memory_kib(pid)
         peak = [before]
         final = os.path.join(self.downloads, "groot.bin")
 
         def done():
-            peak[0] = max(peak[0], resident_kib(pid))
+            peak[0] = max(peak[0], memory_kib(pid))
             return os.path.exists(final)
         self.step('location.href = "/export/groot"')
         wait_for(done, timeout=600, interval=0.2, what="the large download")
