@@ -1,5 +1,7 @@
 #include "connect/server_check_process.h"
 
+#include "support/owned_fd.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -26,24 +28,6 @@ using Clock = std::chrono::steady_clock;
 // A body may grow threefold in decoding (each invalid byte becomes U+FFFD),
 // and the outcome line comes before it. A longer answer is no answer.
 constexpr std::size_t max_answer_bytes = 3 * max_body_bytes + 4096;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { reset(); }
-    int get() const { return m_fd; }
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
 
 CheckFailure no_answer(std::string detail)
 {
@@ -166,8 +150,8 @@ CheckResult check_server_in_own_process(const url::Url& address, const std::stri
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return std::unexpected(no_answer("no pipe for the server check: " + error_text(errno)));
-    FileDescriptor read_end(ends[0]);
-    FileDescriptor write_end(ends[1]);
+    support::OwnedFd read_end(ends[0]);
+    support::OwnedFd write_end(ends[1]);
     // The address goes in on standard input, never in the arguments, where
     // every user of the machine could read the password it may carry. A
     // socket, so that a program gone before reading it fails the write
@@ -175,8 +159,8 @@ CheckResult check_server_in_own_process(const url::Url& address, const std::stri
     int address_ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, address_ends) != 0)
         return std::unexpected(no_answer("no socket for the server check: " + error_text(errno)));
-    FileDescriptor address_out(address_ends[0]);
-    FileDescriptor address_in(address_ends[1]);
+    support::OwnedFd address_out(address_ends[0]);
+    support::OwnedFd address_in(address_ends[1]);
 
     const SpawnSettings settings(address_in.get(), write_end.get());
     if (!settings.ok())

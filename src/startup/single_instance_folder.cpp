@@ -1,5 +1,7 @@
 #include "startup/single_instance_folder.h"
 
+#include "support/small_file.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -40,22 +42,6 @@ std::string failure(std::string_view step, int error)
 }
 
 } // namespace
-
-OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-    }
-    return *this;
-}
-
-OwnedFd::~OwnedFd()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
 
 FolderClaim claim_folder(const std::string& data_directory)
 {
@@ -101,22 +87,10 @@ std::optional<InstanceAddress> read_instance_address(int folder)
     struct stat info {};
     if (::fstat(folder, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return std::nullopt;
-    const OwnedFd file(::openat(folder, address_file_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file || !is_own_regular_file(file.get()))
+    const auto text = support::read_small_file_at(folder, address_file_name, instance_address_max_size);
+    if (!text)
         return std::nullopt;
-    // One byte more than a record may have tells a longer file apart.
-    std::string text(instance_address_max_size + 1, '\0');
-    std::size_t filled = 0;
-    while (filled < text.size()) {
-        const ssize_t got = ::read(file.get(), text.data() + filled, text.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    text.resize(filled);
-    return parse_instance_address(text);
+    return parse_instance_address(*text);
 }
 
 std::expected<void, std::string> note_instance_address(int folder, const InstanceAddress& address)

@@ -1,31 +1,15 @@
 #pragma once
 
 #include "startup/instance_name.h"
+#include "support/owned_fd.h"
 
 #include <expected>
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace zelvani::startup {
 
-// A file descriptor with one owner, closed with it.
-class OwnedFd {
-public:
-    OwnedFd() = default;
-    explicit OwnedFd(int fd) : m_fd(fd) {}
-    OwnedFd(OwnedFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    OwnedFd& operator=(OwnedFd&& other) noexcept;
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-    ~OwnedFd();
-
-    int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
+using support::OwnedFd;
 
 // The claim on one website-data folder. Two locks say that a copy runs on
 // it: an flock on the folder itself, which nothing in the folder can spoil

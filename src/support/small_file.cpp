@@ -1,5 +1,7 @@
 #include "support/small_file.h"
 
+#include "support/owned_fd.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,34 +29,26 @@ std::unexpected<SmallFileFailure> failed_with(int error)
     }
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 std::expected<std::string, SmallFileFailure> read_small_file(const std::string& path, std::size_t max_size)
 {
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0)
+    return read_small_file_at(AT_FDCWD, path, max_size);
+}
+
+std::expected<std::string, SmallFileFailure> read_small_file_at(int folder, const std::string& name,
+                                                                std::size_t max_size)
+{
+    const OwnedFd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!fd)
         return failed_with(errno);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         return failed_with(errno);
     if (!S_ISREG(info.st_mode))
         return failed(SmallFileProblem::NotRegular, "it is not a regular file");
+    if (info.st_uid != ::geteuid())
+        return failed(SmallFileProblem::NotOurs, "it belongs to another user");
     const std::string too_large = "it is larger than " + std::to_string(max_size) + " bytes";
     if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > max_size)
         return failed(SmallFileProblem::TooLarge, too_large);
