@@ -86,4 +86,16 @@ TEST_F(SmallFile, AnythingButARegularFileIsNotRead)
     EXPECT_EQ(device.error().problem, SmallFileProblem::NotRegular);
 }
 
+TEST_F(SmallFile, AFileOfAnotherUserIsNotOurs)
+{
+    const fs::path path = write("answers", "https://zelvani.example location allow\n");
+    // Someone else's user id: whoever runs the test, as root or not.
+    const uid_t other = ::geteuid() == 0 ? 65534 : 0;
+    if (::chown(path.c_str(), other, static_cast<gid_t>(-1)) != 0)
+        GTEST_SKIP() << "cannot give a file to another user here";
+    const auto read = read_small_file(path.string(), limit);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().problem, SmallFileProblem::NotOurs);
+}
+
 } // namespace
