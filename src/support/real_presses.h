@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 namespace zelvani::support {
@@ -47,6 +49,27 @@ public:
         return true;
     }
 
+    // A key going down, by its hardware code. A key held down repeats: the
+    // toolkit reports each repeat as one more press, with no release in
+    // between, and a page's keydown handler would get a fresh press from
+    // each of them, some thirty a second. So only the first press of a key
+    // not held counts. False when it did not.
+    bool note_key_down(std::uint16_t keycode, Clock::time_point now)
+    {
+        if (m_held.test(keycode))
+            return false;
+        m_held.set(keycode);
+        note(now);
+        return true;
+    }
+
+    void note_key_up(std::uint16_t keycode) { m_held.reset(keycode); }
+
+    // The keyboard went elsewhere (another widget, another window): a key
+    // released there sends no release here, and must not stay held for
+    // good, or its next real press would not count.
+    void forget_held_keys() { m_held.reset(); }
+
     // When the last press came, used or not.
     std::optional<Clock::time_point> last() const { return m_last; }
 
@@ -60,6 +83,8 @@ private:
     std::array<Press, 8> m_presses {};
     std::size_t m_next = 0;
     std::optional<Clock::time_point> m_last;
+    // Every hardware code the toolkit can report, so no key is left out.
+    std::bitset<1U << 16> m_held;
 };
 
 } // namespace zelvani::support

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using namespace zelvani::support;
 using namespace std::chrono_literals;
 
@@ -32,4 +34,41 @@ TEST(RealPresses, EachPressVouchesOnceWhileFresh)
     while (presses.take(start + 20s))
         ++taken;
     EXPECT_EQ(taken, 8);
+}
+
+TEST(RealPresses, AKeyHeldDownIsOnePressHoweverOftenItRepeats)
+{
+    constexpr std::uint16_t space = 65;
+    constexpr std::uint16_t enter = 36;
+    RealPresses presses;
+    // Held for two seconds: the first press and some thirty repeats.
+    EXPECT_TRUE(presses.note_key_down(space, start));
+    for (int i = 1; i <= 30; ++i)
+        EXPECT_FALSE(presses.note_key_down(space, start + i * 33ms));
+    // Another key pressed meanwhile is a press of its own.
+    EXPECT_TRUE(presses.note_key_down(enter, start + 1s));
+    presses.note_key_up(enter);
+    int taken = 0;
+    while (presses.take(start + 2s))
+        ++taken;
+    EXPECT_EQ(taken, 2);
+
+    // Let go and pressed again, five times: five presses.
+    presses.note_key_up(space);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(presses.note_key_down(space, start + 3s + i * 100ms));
+        presses.note_key_up(space);
+    }
+    while (presses.take(start + 4s))
+        ++taken;
+    EXPECT_EQ(taken, 7);
+
+    // Held while the keyboard went elsewhere and let go there: no release
+    // comes, and the next press still counts.
+    EXPECT_TRUE(presses.note_key_down(space, start + 5s));
+    presses.forget_held_keys();
+    EXPECT_TRUE(presses.note_key_down(space, start + 6s));
+    // The highest code the toolkit can report is kept like any other.
+    EXPECT_TRUE(presses.note_key_down(0xFFFF, start + 6s));
+    EXPECT_FALSE(presses.note_key_down(0xFFFF, start + 6s));
 }
