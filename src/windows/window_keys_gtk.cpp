@@ -168,15 +168,17 @@ gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer data)
     return act(keys, action_for(keys, event));
 }
 
-// Runs before the engine: Alt+Left and Alt+Right only. The engine would take
-// them as a sideways scroll by a page and report them handled even when
-// nothing scrolled, so they would never come back.
+// Runs before the engine, for the keys a page may not keep. Alt+Left and
+// Alt+Right: the engine would take them as a sideways scroll by a page and
+// report them handled even when nothing scrolled, so they would never come
+// back. Ctrl+W and Ctrl+Q: a page that prevents every key would otherwise
+// leave the user no key to close the window with.
 gboolean on_view_key(GtkWidget*, GdkEventKey* event, gpointer data)
 {
     support::assert_main_thread();
     auto& keys = *static_cast<WindowKeys*>(data);
     const KeyAction action = action_for(keys, event);
-    if (action != KeyAction::Back && action != KeyAction::Forward)
+    if (!taken_before_page(action))
         return FALSE;
     return act(keys, action);
 }
