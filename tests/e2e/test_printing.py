@@ -2,8 +2,10 @@
 asking gets it a few times at most, and closing the window while it shows
 ends the program."""
 
+import os
 import unittest
 
+from accessibility import press, where
 from harness import descendants, running, wait_for
 from services import STEP_RUNNER
 from shell_case import ShellTestCase
@@ -68,6 +70,38 @@ class PrintingTest(ShellTestCase):
         self.assertEqual(self.server.next_report(), {"through": True})
         self.assertGreaterEqual(len(opened), 1)
         self.assertLessEqual(len(opened), UNASKED_PRINTS, opened)
+
+    def test_the_dialog_prints_the_page_to_a_file(self):
+        # The toolkit's "Print to File" printer writes to the Documents
+        # folder the desktop names.
+        home = self.env["HOME"]
+        documents = os.path.join(home, "Documenten")
+        os.makedirs(documents)
+        os.makedirs(os.path.join(home, ".config"))
+        with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as dirs:
+            dirs.write('XDG_DOCUMENTS_DIR="$HOME/Documenten"\n')
+        self.env["XDG_CONFIG_HOME"] = os.path.join(home, ".config")
+        self.start_bus(with_notification_server=False)
+        self.env.pop("NO_AT_BRIDGE", None)
+        self.app_page("<p>Holtvenster speelt thuis.</p>" + PRINT_ONCE_LOADED.replace("HOW", "window.print()"))
+        self.start_shell()
+        dialog = self.x.wait_for_window("Print")
+        pid = self.shell.process.pid
+        # The printers come in while the dialog shows; choose the file.
+        printer = wait_for(lambda: where(self.bus.address, pid, "Print to File", "table cell"),
+                           what="the file printer in the dialog")
+        self.x.click(dialog, *printer)
+        output = os.path.join(documents, "output.pdf")
+        wait_for(lambda: os.path.exists(output) or not press(self.bus.address, pid, "Print"), what="printing")
+        wait_for(lambda: os.path.exists(output) and os.path.getsize(output) > 0, what="the printed file")
+        wait_for(lambda: not self.print_dialogs(), what="the dialog to go")
+
+        def printed():
+            with open(output, "rb") as pdf:
+                data = pdf.read()
+            return data.rstrip().endswith(b"%%EOF") and data
+        # The web app's page, by its title.
+        self.assertIn(b"/Title (app)", wait_for(printed, what="the whole file"))
 
     def test_closing_the_window_while_its_print_dialog_shows_ends_the_program(self):
         for how in ("window.print()", 'window.__ZELVANI__.core.invoke("print_page")'):
