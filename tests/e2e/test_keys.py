@@ -10,7 +10,7 @@ import unittest
 
 from accessibility import accessible_objects
 from harness import retry_button_shown, wait_for
-from services import STEP_RUNNER, WebServer
+from services import REPORT_SCRIPT, STEP_RUNNER, WebServer
 from shell_case import ShellTestCase
 from test_downloads import SCRIPT_BURST, DownloadTestCase, disposition
 
@@ -338,6 +338,26 @@ class ClosingKeysTest(KeysTestCase):
                 self.x.press_keys("Control_L", key)
                 self.assertEqual(self.shell.wait(), 0)
                 self.shell.stop()
+
+    def test_ctrl_w_in_a_popup_whose_page_prevents_every_key_closes_only_the_popup(self):
+        self.app_page("""<button id="open" style="position: fixed; inset: 0">open</button>
+            <script>
+            document.getElementById("open").addEventListener("click",
+              () => open("/app/popup", "", "width=300,height=200"));
+            report({ ready: true });
+            </script>""")
+        self.server.page("/app/popup", "<!doctype html><title>Pop-up</title>" + REPORT_SCRIPT + PREVENT_EVERY_KEY)
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        self.x.click(window, 100, 100)
+        popup = self.x.wait_for_window("Pop-up \u2014 127.0.0.1")
+        # Without a window manager the keyboard follows the pointer.
+        self.x.click(popup, 100, 100)
+        wait_for(lambda: self.press_and_see("x"), what="the pop-up to get the keyboard")
+        self.x.press_keys("Control_L", "w")
+        wait_for(lambda: not self.x.find_windows("Pop-up \u2014 127.0.0.1"), what="the pop-up to close")
+        self.assertIsNotNone(self.x.find_window("Zelvani"))
+        self.assertIsNone(self.shell.process.poll())
 
     def press_and_see(self, key):
         self.x.press_key(key)
