@@ -32,7 +32,7 @@ gboolean on_touch(GtkWidget*, GdkEventTouch* event, gpointer data)
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data)
 {
     if (!event->is_modifier)
-        static_cast<RealPresses*>(data)->note_key_down(event->hardware_keycode, RealPresses::Clock::now());
+        static_cast<RealPresses*>(data)->note_key_down(event->hardware_keycode, event->time, RealPresses::Clock::now());
     return FALSE;
 }
 

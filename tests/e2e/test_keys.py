@@ -245,7 +245,7 @@ addEventListener("keydown", (event) => {
   if (event.repeat)
     repeats += 1;
   act(kind, downs);
-  tell(kind === "x" ? { x: true } : { down: downs, repeats });
+  tell(kind === "x" ? { x: true } : { kind, down: downs, repeats });
 });
 tell({ ready: true });
 </script>
@@ -273,9 +273,11 @@ class HeldKeyTest(DownloadTestCase):
         self.x.hold_key("space", repeated)
         # Five presses of a key of their own, each let go before the next:
         # five presses, which each act once, after everything the held key
-        # asked for.
+        # asked for. Each waits for the page to see the one before, as a
+        # hand does: never two presses of one key in the same millisecond.
         for _ in range(5):
             self.x.press_key("k")
+            wait_for(lambda: self.server.next_report().get("kind") == "pressed", what="the page to see the press")
 
     def press_and_see_x(self):
         self.x.press_key("x")
@@ -314,6 +316,38 @@ class HeldKeyTest(DownloadTestCase):
         self.assertGreaterEqual(len(held), 1)
         self.assertLessEqual(len(held), 1 + SCRIPT_BURST, held)
         self.assertEqual(sum(name.startswith("pressed-") for name in self.files()), 5)
+
+
+class HandedBackKeyTest(ShellTestCase):
+    def test_a_key_the_page_leaves_alone_is_one_press(self):
+        # The engine hands each key the page did not prevent back to the
+        # toolkit, the same event once more: no second press. The page first
+        # spends the window's unasked launches, then asks for two launches
+        # with each "k", which only a press each can pay for.
+        other = WebServer()
+        self.addCleanup(other.stop)
+        self.app_page(f"""<script>
+            for (let i = 0; i < {UNASKED_LAUNCHES}; i++)
+              setTimeout(() => {{ location.href = "{other.origin}/unasked/" + i; }}, 300 * i);
+            let downs = 0;
+            addEventListener("keydown", (event) => {{
+              if (event.key !== "k")
+                return;
+              downs += 1;
+              open("{other.origin}/first/" + downs);
+              open("{other.origin}/second/" + downs);
+              fetch("/report", {{ method: "POST", body: JSON.stringify({{ down: downs }}), keepalive: true }});
+            }});
+            </script>""")
+        self.start_shell()
+        wait_for(lambda: len(self.opener.opened()) >= UNASKED_LAUNCHES, what="the unasked launches")
+        self.x.press_key("k")
+        self.assertEqual(self.server.next_report(), {"down": 1})
+        for down in range(2, 6):
+            self.x.press_key("k")
+            self.assertEqual(self.server.next_report(), {"down": down})
+        wait_for(lambda: sum("/first/" in line for line in self.opener.opened()) >= 5, what="five launches")
+        self.assertEqual([line for line in self.opener.opened() if "/second/" in line], [])
 
 
 # Takes every key from the page's point of view: nothing comes back to the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 
 using namespace zelvani::windows;
 using namespace std::chrono_literals;
@@ -26,9 +27,9 @@ TEST(PrintBudget, APageOnATimerPrintsAFewTimesAndEachPressOnceMore)
     EXPECT_TRUE(budget.try_print(presses, start + 61s));
     EXPECT_FALSE(budget.try_print(presses, start + 61s));
     // A key held down is one press, however often it repeats.
-    EXPECT_TRUE(presses.note_key_down(65, start + 62s));
-    for (int i = 1; i < 30; ++i)
-        presses.note_key_down(65, start + 62s + i * 33ms);
+    EXPECT_TRUE(presses.note_key_down(65, 62000, start + 62s));
+    for (std::uint32_t i = 1; i < 30; ++i)
+        presses.note_key_down(65, 62000 + i * 33, start + 62s + i * 33ms);
     EXPECT_TRUE(budget.try_print(presses, start + 63s));
     EXPECT_FALSE(budget.try_print(presses, start + 63s));
 
