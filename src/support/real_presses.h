@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 namespace zelvani::support {
@@ -47,10 +49,53 @@ public:
         return true;
     }
 
+    // A key going down, by its hardware code and the display server's time
+    // of it (milliseconds). A key held down repeats: the toolkit reports
+    // each repeat as one more press, with no release in between, and a
+    // page's keydown handler would get a fresh press from each of them, some
+    // thirty a second. So only the first press of a key not held counts.
+    // And the engine hands a key the page left alone back to the toolkit,
+    // the same event once more, often after its release: that one is no
+    // press at all, and must not leave its key held. False when it did not
+    // count.
+    bool note_key_down(std::uint16_t keycode, std::uint32_t time, Clock::time_point now)
+    {
+        if (handed_back(keycode, time))
+            return false;
+        m_delivered[m_next_delivered] = Delivered { keycode, time, true };
+        m_next_delivered = (m_next_delivered + 1) % m_delivered.size();
+        if (m_held.test(keycode))
+            return false;
+        m_held.set(keycode);
+        note(now);
+        return true;
+    }
+
+    void note_key_up(std::uint16_t keycode) { m_held.reset(keycode); }
+
+    // The keyboard went elsewhere (another widget, another window): a key
+    // released there sends no release here, and must not stay held for
+    // good, or its next real press would not count.
+    void forget_held_keys() { m_held.reset(); }
+
     // When the last press came, used or not.
     std::optional<Clock::time_point> last() const { return m_last; }
 
 private:
+    // Whether a press of `keycode` at `time` came already: then this is the
+    // engine's copy of it, which it uses up. (No hand presses one key twice
+    // in one millisecond.)
+    bool handed_back(std::uint16_t keycode, std::uint32_t time)
+    {
+        for (Delivered& delivered : m_delivered) {
+            if (delivered.waiting && delivered.keycode == keycode && delivered.time == time) {
+                delivered.waiting = false;
+                return true;
+            }
+        }
+        return false;
+    }
+
     struct Press {
         Clock::time_point at {};
         bool unused = false;
@@ -60,6 +105,18 @@ private:
     std::array<Press, 8> m_presses {};
     std::size_t m_next = 0;
     std::optional<Clock::time_point> m_last;
+    // Every hardware code the toolkit can report, so no key is left out.
+    std::bitset<1U << 16> m_held;
+    // The last key presses, each until the engine hands it back (it does so
+    // with the keys the page leaves alone, in a moment). More than a fast
+    // typist's keys while the page is busy for a second.
+    struct Delivered {
+        std::uint16_t keycode = 0;
+        std::uint32_t time = 0;
+        bool waiting = false;
+    };
+    std::array<Delivered, 32> m_delivered {};
+    std::size_t m_next_delivered = 0;
 };
 
 } // namespace zelvani::support

@@ -5,20 +5,26 @@
 
 namespace zelvani::windows {
 
+// Who asks for a print: the user, with the window's own key (Ctrl+P), or a
+// page (`window.print()`, the `print_page` command), which may print only
+// when a press of the user's vouches for it or its budget allows
+// (print_budget.h).
+enum class PrintAsker { UserKey, Page };
+
 // Opens the desktop's print dialog for the page `webview` shows now, without
 // a parent window, and prints it if the user says so. `window` is the
 // toplevel `webview` lives in: it has one print dialog at a time, and a
-// request while that one is open shows nothing.
+// request while that one is open shows nothing and costs nothing.
 //
-// Returns when the dialog closes, or at once when the window's dialog is
-// already open. The dialog runs a main loop of its own, in which the rest of
-// the main thread's work goes on (page calls and their answers, a print
-// request of the same window among them), so the caller must hold nothing
-// that such work may change. Main thread only.
-void print_page(GtkWindow* window, WebKitWebView* webview);
+// Returns at once: the dialog runs on the main loop like any window, not
+// in a loop of its own, so nothing waits for it, and closing `window`
+// closes its dialog too. Main thread only.
+void print_page(GtkWindow* window, WebKitWebView* webview, PrintAsker asker);
 
-// Holds the page's own print requests (window.print()) to the same rule: none
-// while the window's print dialog is open. Main thread only.
+// Takes the page's own print requests (`window.print()`) from the engine,
+// whose dialog would wait in a main loop of its own and keep every other
+// window from closing meanwhile, and hands them to print_page as a page's.
+// `window.print()` then returns at once. Main thread only.
 void attach_print_guard(WebKitWebView* webview);
 
 } // namespace zelvani::windows

@@ -92,6 +92,12 @@ KeyAction key_action(Key key, Modifiers modifiers, WindowKind kind, Showing show
     return page_action(key, modifiers);
 }
 
+bool taken_before_page(KeyAction action)
+{
+    return action == KeyAction::Back || action == KeyAction::Forward || action == KeyAction::CloseWindow
+        || action == KeyAction::Quit;
+}
+
 KeyAction button_action(MouseButton button, Showing showing)
 {
     if (showing == Showing::StartPage)

@@ -43,6 +43,10 @@ enum class KeyAction {
 // and only the window's closing keys work besides them.
 KeyAction key_action(Key key, Modifiers modifiers, WindowKind kind, Showing showing);
 
+// Whether the window takes `action`'s key before the page sees it, so no
+// page can keep it: going back and forward, and closing.
+bool taken_before_page(KeyAction action);
+
 // What a mouse button does; the page never sees these buttons.
 KeyAction button_action(MouseButton button, Showing showing);
 

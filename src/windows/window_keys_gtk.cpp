@@ -91,28 +91,6 @@ void step_history(WebKitWebView* webview, KeyAction action)
         webkit_web_view_go_forward(webview);
 }
 
-// The dialog runs a main loop of its own, which must not run inside the
-// engine's delivery of the key: it opens from the main loop instead.
-void print_later(GtkWindow* window, WebKitWebView* webview)
-{
-    struct Printing {
-        support::GWeakPtr<GtkWindow> window;
-        support::GWeakPtr<WebKitWebView> webview;
-    };
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
-        [](gpointer data) -> gboolean {
-            auto& printing = *static_cast<Printing*>(data);
-            auto kept_window = printing.window.lock();
-            auto kept_view = printing.webview.lock();
-            if (kept_window && kept_view)
-                print_page(kept_window.get(), kept_view.get());
-            return G_SOURCE_REMOVE;
-        },
-        new Printing { support::GWeakPtr<GtkWindow>(window), support::GWeakPtr<WebKitWebView>(webview) },
-        [](gpointer data) { delete static_cast<Printing*>(data); });
-}
-
 bool act(WindowKeys& keys, KeyAction action)
 {
     switch (action) {
@@ -141,7 +119,7 @@ bool act(WindowKeys& keys, KeyAction action)
         find_again(keys.webview, FindStep::Previous);
         return true;
     case KeyAction::Print:
-        print_later(keys.window, keys.webview);
+        print_page(keys.window, keys.webview, PrintAsker::UserKey);
         return true;
     case KeyAction::CloseWindow:
         gtk_window_close(keys.window);
@@ -168,15 +146,17 @@ gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer data)
     return act(keys, action_for(keys, event));
 }
 
-// Runs before the engine: Alt+Left and Alt+Right only. The engine would take
-// them as a sideways scroll by a page and report them handled even when
-// nothing scrolled, so they would never come back.
+// Runs before the engine, for the keys a page may not keep. Alt+Left and
+// Alt+Right: the engine would take them as a sideways scroll by a page and
+// report them handled even when nothing scrolled, so they would never come
+// back. Ctrl+W and Ctrl+Q: a page that prevents every key would otherwise
+// leave the user no key to close the window with.
 gboolean on_view_key(GtkWidget*, GdkEventKey* event, gpointer data)
 {
     support::assert_main_thread();
     auto& keys = *static_cast<WindowKeys*>(data);
     const KeyAction action = action_for(keys, event);
-    if (action != KeyAction::Back && action != KeyAction::Forward)
+    if (!taken_before_page(action))
         return FALSE;
     return act(keys, action);
 }

@@ -4,7 +4,8 @@ The AT-SPI client library reads the session bus address once, when it
 starts, so every look runs in a short-lived process of its own with the test's
 private bus: `python3 accessibility.py <bus address> <pid> dump` prints the
 application's accessible objects as JSON, `... press <name>` presses the
-last push button of that name, and `... where <name>` tells where it is.
+last push button of that name, and `... where <name> [<role>]` tells where
+it (or the last object of that role and name) is.
 """
 
 import json
@@ -39,10 +40,11 @@ def press(bus_address, pid, name):
     return json.loads(_run(bus_address, pid, "press", name))
 
 
-def where(bus_address, pid, name):
-    """The centre of the last showing push button named `name`, as (x, y)
-    inside its top-level window, for a real click there; None when there is none."""
-    found = json.loads(_run(bus_address, pid, "where", name))
+def where(bus_address, pid, name, role="push button"):
+    """The centre of the last showing push button (or object of `role`)
+    named `name`, as (x, y) inside its top-level window, for a real click
+    there; None when there is none."""
+    found = json.loads(_run(bus_address, pid, "where", name, role))
     return tuple(found) if found else None
 
 
@@ -106,8 +108,8 @@ def _main(bus_address, pid, command, *args):
     if command == "dump":
         print(json.dumps([{k: v for k, v in item.items() if k != "node"} for item in found]))
     elif command in ("press", "where"):
-        buttons = [item for item in found
-                   if item["role"] == "push button" and item["name"] == args[0] and item["showing"]]
+        role = args[1] if len(args) > 1 else "push button"
+        buttons = [item for item in found if item["role"] == role and item["name"] == args[0] and item["showing"]]
         if not buttons:
             print("false" if command == "press" else "null")
             return

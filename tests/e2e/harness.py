@@ -191,6 +191,23 @@ class XServer:
             xtest.fake_input(self.display, X.KeyRelease, keycode)
         self.display.sync()
 
+    def hold_key(self, keysym_name, until, what="the held key's repeats"):
+        """Holds one key down until `until()` is true, then lets it go. The
+        server repeats a held key as a keyboard does (a press some 25 times
+        a second after a delay), which the toolkit reports as more presses
+        without releases; pressing a key that is down again through XTEST
+        gives no such repeat."""
+        from Xlib import XK
+        from Xlib.ext import xtest
+        keycode = self.display.keysym_to_keycode(XK.string_to_keysym(keysym_name))
+        xtest.fake_input(self.display, X.KeyPress, keycode)
+        self.display.sync()
+        try:
+            return wait_for(until, what=what)
+        finally:
+            xtest.fake_input(self.display, X.KeyRelease, keycode)
+            self.display.sync()
+
     def type_text(self, text):
         """Types lower-case letters and spaces, one key each."""
         for letter in text:

@@ -173,8 +173,7 @@ class PrintTest(DesktopTestCase):
     def test_print_dialog_opens_and_cancelling_changes_nothing(self):
         self.start_app()
         self.assertEqual(self.server.run_step({"cmd": "print_page"})["ok"], None)
-        # A top-level window of its own. (The shell passes no parent; the
-        # engine still marks it transient for the web view's window.)
+        # A top-level window of its own, with no parent.
         dialog = self.x.wait_for_window("Print")
         self.assertNotEqual(dialog.id, self.window.id)
 

@@ -5,12 +5,18 @@ real input: the page gets each key first, and the window acts only on what
 the page leaves alone.
 """
 
+import os
 import unittest
 
 from accessibility import accessible_objects
 from harness import retry_button_shown, wait_for
-from services import STEP_RUNNER
+from services import REPORT_SCRIPT, STEP_RUNNER, WebServer
 from shell_case import ShellTestCase
+from test_downloads import SCRIPT_BURST, DownloadTestCase, disposition
+
+# How many times a window's scripts may hand an address to the desktop at
+# once without the user asking (navigation/launch_budget.h).
+UNASKED_LAUNCHES = 3
 
 # Reports every time a page shows (counted across loads in the tab's session
 # storage; a page the engine kept for going back does not load again, but
@@ -216,6 +222,183 @@ class PrintKeyTest(KeysTestCase):
         self.assertEqual(self.print_dialog_ids(), [dialog.id])
         self.x.close(dialog)
         wait_for(lambda: not self.print_dialog_ids(), what="the dialog to close")
+
+
+# Acts on Space (held), "k" (pressed now and then) and "x" (the test's
+# signal) with ACTION, a function of the key's kind and the number of keys
+# so far, and reports each keydown with how many of them were the server's
+# repeats. Each press the window saw is used up that way, so none is left
+# over for the held key's repeats. The reports keep alive through the
+# navigations the action may start.
+HELD_KEY_PAGE = """
+<script>
+let downs = 0, repeats = 0;
+const tell = (value) => fetch("/report", { method: "POST", body: JSON.stringify(value), keepalive: true });
+const act = ACTION;
+const kinds = { " ": "held", "k": "pressed", "x": "x" };
+addEventListener("keydown", (event) => {
+  const kind = kinds[event.key];
+  if (!kind)
+    return;
+  event.preventDefault();
+  downs += 1;
+  if (event.repeat)
+    repeats += 1;
+  act(kind, downs);
+  tell(kind === "x" ? { x: true } : { kind, down: downs, repeats });
+});
+tell({ ready: true });
+</script>
+"""
+
+
+class HeldKeyTest(DownloadTestCase):
+    """A key held down repeats, and each repeat is a keydown in the page;
+    only the first is the user's press."""
+
+    def hold_space_then_press_five_times(self, action):
+        self.start_bus()
+        self.app_page(HELD_KEY_PAGE.replace("ACTION", action))
+        self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        wait_for(lambda: self.press_and_see_x(), what="the page to get the keyboard")
+        seen = {"repeats": 0}
+
+        def repeated():
+            # Some thirty repeats, as two seconds of a held key give.
+            while not self.server.reports.empty():
+                report = self.server.reports.get_nowait()
+                seen["repeats"] = max(seen["repeats"], report.get("repeats", 0))
+            return seen["repeats"] >= 30
+        self.x.hold_key("space", repeated)
+        # Five presses of a key of their own, each let go before the next:
+        # five presses, which each act once, after everything the held key
+        # asked for. Each waits for the page to see the one before, as a
+        # hand does: never two presses of one key in the same millisecond.
+        for _ in range(5):
+            self.x.press_key("k")
+            wait_for(lambda: self.server.next_report().get("kind") == "pressed", what="the page to see the press")
+
+    def press_and_see_x(self):
+        self.x.press_key("x")
+        try:
+            return "x" in self.server.next_report(timeout=2)
+        except TimeoutError:
+            return False
+
+    def test_a_held_key_launches_once_beyond_the_budget_and_five_presses_five_times(self):
+        other = WebServer()
+        self.addCleanup(other.stop)
+        self.hold_space_then_press_five_times(
+            f'(kind, number) => {{ location.href = "{other.origin}/" + kind + "/" + number; }}')
+        wait_for(lambda: sum("/pressed/" in line for line in self.opener.opened()) >= 5, what="five launches")
+        held = [line for line in self.opener.opened() if "/held/" in line]
+        self.assertGreaterEqual(len(held), 1)
+        self.assertLessEqual(len(held), 1 + UNASKED_LAUNCHES, held)
+        self.assertEqual(sum("/pressed/" in line for line in self.opener.opened()), 5)
+
+    def test_a_held_key_downloads_once_beyond_the_budget_and_five_presses_five_times(self):
+        for number in range(200):
+            for kind in ("held", "pressed", "x"):
+                self.server.routes[f"/export/{kind}/{number}"] = (200, "text/plain", f"{number}\n",
+                                                                  disposition(f"{kind}-{number}.txt"))
+        self.hold_space_then_press_five_times("""(kind, number) => {
+  const link = document.createElement("a");
+  link.href = "/export/" + kind + "/" + number;
+  link.download = "";
+  document.body.append(link);
+  link.click();
+  link.remove();
+}""")
+        wait_for(lambda: sum(name.startswith("pressed-") for name in self.final_files()) >= 5
+                 and self.files() == self.final_files(), what="five downloads")
+        held = [name for name in self.files() if name.startswith("held-")]
+        self.assertGreaterEqual(len(held), 1)
+        self.assertLessEqual(len(held), 1 + SCRIPT_BURST, held)
+        self.assertEqual(sum(name.startswith("pressed-") for name in self.files()), 5)
+
+
+class HandedBackKeyTest(ShellTestCase):
+    def test_a_key_the_page_leaves_alone_is_one_press(self):
+        # The engine hands each key the page did not prevent back to the
+        # toolkit, the same event once more: no second press. The page first
+        # spends the window's unasked launches, then asks for two launches
+        # with each "k", which only a press each can pay for.
+        other = WebServer()
+        self.addCleanup(other.stop)
+        self.app_page(f"""<script>
+            for (let i = 0; i < {UNASKED_LAUNCHES}; i++)
+              setTimeout(() => {{ location.href = "{other.origin}/unasked/" + i; }}, 300 * i);
+            let downs = 0;
+            addEventListener("keydown", (event) => {{
+              if (event.key !== "k")
+                return;
+              downs += 1;
+              open("{other.origin}/first/" + downs);
+              open("{other.origin}/second/" + downs);
+              fetch("/report", {{ method: "POST", body: JSON.stringify({{ down: downs }}), keepalive: true }});
+            }});
+            </script>""")
+        self.start_shell()
+        wait_for(lambda: len(self.opener.opened()) >= UNASKED_LAUNCHES, what="the unasked launches")
+        self.x.press_key("k")
+        self.assertEqual(self.server.next_report(), {"down": 1})
+        for down in range(2, 6):
+            self.x.press_key("k")
+            self.assertEqual(self.server.next_report(), {"down": down})
+        wait_for(lambda: sum("/first/" in line for line in self.opener.opened()) >= 5, what="five launches")
+        self.assertEqual([line for line in self.opener.opened() if "/second/" in line], [])
+
+
+# Takes every key from the page's point of view: nothing comes back to the
+# window unhandled.
+PREVENT_EVERY_KEY = """
+<script>
+addEventListener("keydown", (event) => {
+  event.preventDefault();
+  report({ prevented: event.key });
+});
+</script>
+"""
+
+
+class ClosingKeysTest(KeysTestCase):
+    def test_ctrl_w_and_ctrl_q_close_a_window_whose_page_prevents_every_key(self):
+        for key in ("w", "q"):
+            with self.subTest(key=key):
+                self.app_page(PREVENT_EVERY_KEY)
+                self.start_shell()
+                wait_for(lambda: self.press_and_see("x"), what="the page to get the keyboard")
+                self.x.press_keys("Control_L", key)
+                self.assertEqual(self.shell.wait(), 0)
+                self.shell.stop()
+
+    def test_ctrl_w_in_a_popup_whose_page_prevents_every_key_closes_only_the_popup(self):
+        self.app_page("""<button id="open" style="position: fixed; inset: 0">open</button>
+            <script>
+            document.getElementById("open").addEventListener("click",
+              () => open("/app/popup", "", "width=300,height=200"));
+            report({ ready: true });
+            </script>""")
+        self.server.page("/app/popup", "<!doctype html><title>Pop-up</title>" + REPORT_SCRIPT + PREVENT_EVERY_KEY)
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        self.x.click(window, 100, 100)
+        popup = self.x.wait_for_window("Pop-up \u2014 127.0.0.1")
+        # Without a window manager the keyboard follows the pointer.
+        self.x.click(popup, 100, 100)
+        wait_for(lambda: self.press_and_see("x"), what="the pop-up to get the keyboard")
+        self.x.press_keys("Control_L", "w")
+        wait_for(lambda: not self.x.find_windows("Pop-up \u2014 127.0.0.1"), what="the pop-up to close")
+        self.assertIsNotNone(self.x.find_window("Zelvani"))
+        self.assertIsNone(self.shell.process.poll())
+
+    def press_and_see(self, key):
+        self.x.press_key(key)
+        try:
+            return self.server.next_report(timeout=2) == {"prevented": key}
+        except TimeoutError:
+            return False
 
 
 if __name__ == "__main__":

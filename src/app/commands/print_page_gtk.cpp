@@ -16,14 +16,13 @@ void add_print_page_command(Application& application)
                 bridge::invalid_args("print_page", "webview", "current webview is not a window's webview"));
             return;
         }
-        // The dialog waits in a main loop of its own until it closes, so it
-        // opens from a main-loop source of its own: not inside the engine's
-        // handler of this call, and after the page has its answer. The page
-        // printed is the one on screen when the dialog opens, not the one
-        // that asked.
+        // The dialog opens from a main-loop source of its own, after the
+        // page has its answer. The page printed is the one on screen when
+        // the dialog opens, not the one that asked; a page's call, it
+        // counts against the view's print budget as `window.print()` does.
         const bool posted = support::run_on_main([&application, window_label = call.window_label] {
             if (auto current = application.windows().find(window_label))
-                windows::print_page(current->window, current->webview);
+                windows::print_page(current->window, current->webview, windows::PrintAsker::Page);
         });
         if (!posted) {
             call.resolver.reject("runtime error: failed to send message to the webview");

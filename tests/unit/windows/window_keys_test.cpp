@@ -69,6 +69,20 @@ TEST(WindowKeys, WhatEachKeyDoes)
     }
 }
 
+TEST(WindowKeys, OnlyHistoryAndClosingAreTakenBeforeThePage)
+{
+    // A web app that binds F5 or Ctrl+F keeps them; no page keeps the keys
+    // that close its window.
+    const KeyAction taken[] = { KeyAction::Back, KeyAction::Forward, KeyAction::CloseWindow, KeyAction::Quit };
+    const KeyAction left[] = { KeyAction::None,         KeyAction::Reload,   KeyAction::ReloadBypassingCache,
+                               KeyAction::Retry,        KeyAction::OpenFind, KeyAction::FindNext,
+                               KeyAction::FindPrevious, KeyAction::Print };
+    for (const KeyAction action : taken)
+        EXPECT_TRUE(taken_before_page(action)) << static_cast<int>(action);
+    for (const KeyAction action : left)
+        EXPECT_FALSE(taken_before_page(action)) << static_cast<int>(action);
+}
+
 TEST(WindowKeys, MouseButtons)
 {
     EXPECT_EQ(button_action(MouseButton::Back, Showing::WebApp), KeyAction::Back);
