@@ -23,9 +23,9 @@ bool AnswerGate::takes_press_at(Clock::time_point moment) const
     return m_since && moment >= *m_since + delay;
 }
 
-bool AnswerGate::key_pressed(unsigned key, Clock::time_point moment)
+bool AnswerGate::key_pressed(std::uint16_t key, Clock::time_point moment)
 {
-    const bool fresh = m_keys_down.insert(key).second;
+    const bool fresh = m_keys_down.press(key);
     return fresh && takes_press_at(moment);
 }
 

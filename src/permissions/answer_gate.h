@@ -1,9 +1,10 @@
 #pragma once
 
+#include "support/held_keys.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <set>
 
 namespace zelvani::permissions {
 
@@ -38,14 +39,14 @@ public:
 
     // A key went down at `moment`: true when that press may answer (the
     // bar had been showing long enough, and the key was not already down).
-    bool key_pressed(unsigned key, Clock::time_point moment);
-    void key_released(unsigned key) { m_keys_down.erase(key); }
+    bool key_pressed(std::uint16_t key, Clock::time_point moment);
+    void key_released(std::uint16_t key) { m_keys_down.release(key); }
     // The window lost the keyboard: the releases go elsewhere.
-    void keys_forgotten() { m_keys_down.clear(); }
+    void keys_forgotten() { m_keys_down.forget(); }
 
 private:
     std::optional<Clock::time_point> m_since;
-    std::set<unsigned> m_keys_down;
+    support::HeldKeys m_keys_down;
 };
 
 // When an input event happened, from its time stamp: milliseconds of the

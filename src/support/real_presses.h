@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/held_keys.h"
+
 #include <array>
-#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -64,19 +65,16 @@ public:
             return false;
         m_delivered[m_next_delivered] = Delivered { keycode, time, true };
         m_next_delivered = (m_next_delivered + 1) % m_delivered.size();
-        if (m_held.test(keycode))
+        if (!m_held.press(keycode))
             return false;
-        m_held.set(keycode);
         note(now);
         return true;
     }
 
-    void note_key_up(std::uint16_t keycode) { m_held.reset(keycode); }
+    void note_key_up(std::uint16_t keycode) { m_held.release(keycode); }
 
-    // The keyboard went elsewhere (another widget, another window): a key
-    // released there sends no release here, and must not stay held for
-    // good, or its next real press would not count.
-    void forget_held_keys() { m_held.reset(); }
+    // The keyboard went elsewhere: see HeldKeys::forget.
+    void forget_held_keys() { m_held.forget(); }
 
     // When the last press came, used or not.
     std::optional<Clock::time_point> last() const { return m_last; }
@@ -105,8 +103,7 @@ private:
     std::array<Press, 8> m_presses {};
     std::size_t m_next = 0;
     std::optional<Clock::time_point> m_last;
-    // Every hardware code the toolkit can report, so no key is left out.
-    std::bitset<1U << 16> m_held;
+    HeldKeys m_held;
     // The last key presses, each until the engine hands it back (it does so
     // with the keys the page leaves alone, in a moment). More than a fast
     // typist's keys while the page is busy for a second.
