@@ -11,23 +11,24 @@ Origin::Origin(std::string serialisation, std::string scheme, std::string hostna
 
 std::optional<Origin> Origin::of(const url::Url& address)
 {
-    const std::string_view scheme = address.scheme();
-    if (scheme == "blob") {
-        const auto maker = url::Url::parse(address.pathname());
-        if (!maker || (maker->scheme() != "http" && maker->scheme() != "https"))
-            return std::nullopt;
-        return of(*maker);
-    }
     // The engine gives the start page this origin, though the URL parser
     // calls every address of a scheme it does not know opaque.
-    if (scheme == local_scheme) {
+    if (address.scheme() == local_scheme) {
         if (!address.has_host() || address.hostname() != "localhost")
             return std::nullopt;
         return Origin(std::string(local_origin), std::string(local_scheme), "localhost");
     }
-    if (!address.is_special() || scheme == "file" || !address.has_host())
+    // The parser's rule, a blob: address's maker's included; "null" is its
+    // word for every opaque origin, and the only place it is read.
+    std::string serialisation = address.origin();
+    if (serialisation == "null")
         return std::nullopt;
-    return Origin(address.origin(), std::string(scheme), std::string(address.hostname()));
+    // A tuple origin's serialisation is an address of its own, whose scheme
+    // and host are the origin's.
+    const auto tuple = url::Url::parse(serialisation);
+    if (!tuple)
+        return std::nullopt;
+    return Origin(std::move(serialisation), std::string(tuple->scheme()), std::string(tuple->hostname()));
 }
 
 std::optional<Origin> Origin::of_address(std::string_view address)
