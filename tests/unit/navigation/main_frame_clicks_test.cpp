@@ -21,7 +21,7 @@ TEST(MainFrameClicks, AClickVouchesOnlyForExactlyItsOwnAddress)
         MainFrameClicks clicks;
         clicks.note(link, now);
         EXPECT_FALSE(clicks.take(parsed(other), now));
-        // Asking for another address used the click not up.
+        // Asking for another address did not use the click up.
         EXPECT_TRUE(clicks.take(link, now + 10ms));
     }
     // The same address written otherwise is the same address.
