@@ -34,10 +34,7 @@ constexpr const char* handler = "mainFrameClick";
 // way up, run after it: a click one of them cancels is still reported. The
 // cancelled click starts no navigation, so the report lapses after its two
 // seconds, unless the page itself starts a navigation to that very address
-// meanwhile, which is then taken for the main frame's. The bridge's own
-// click listener is a document-start script on the window too, in the
-// page's world; which of the two runs first is the engine's order of
-// worlds, which it does not document.
+// meanwhile, which is then taken for the main frame's.
 constexpr const char* watcher = R"js(
 addEventListener("click", event => {
   if (!event.isTrusted || event.defaultPrevented || event.button !== 0 || event.ctrlKey || event.shiftKey)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "navigation/latest_update.h"
+
 #include <webkit2/webkit2.h>
 
 #include <functional>
@@ -33,7 +35,9 @@ private:
 
     WebKitUserContentManager* m_manager; // a reference of our own
     WebKitUserContentFilterStore* m_store;
-    std::shared_ptr<unsigned> m_latest;
+    // Shared with the compiles under way, which may finish after the filter
+    // is gone.
+    std::shared_ptr<LatestUpdate> m_updates;
 };
 
 } // namespace zelvani::navigation

@@ -73,8 +73,8 @@ std::expected<void, std::string> NotificationPlugin::show(const NotificationReco
         try {
             notify(call);
         } catch (...) {
-            // Delivery is best effort and silent; nothing may escape into
-            // the worker pool's C callback.
+            // Delivery is best effort and silent: whoever runs the task,
+            // a failure reaches no caller.
         }
     });
     return {};

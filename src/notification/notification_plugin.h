@@ -20,8 +20,10 @@
 
 namespace zelvani::notification {
 
-// Starts a task on the task runtime. The shell wires it to its worker pool;
-// tests run the task inline.
+// Runs a delivery task. The shell runs it inline, on the calling thread
+// (app/application.cpp): a delivery only starts an asynchronous bus call,
+// which completes on the main loop. Tests may also keep the task to run it
+// when they choose.
 using Spawner = std::function<void(std::function<void()>)>;
 
 // A page that listens for one of the plugin's events, and the page channel

@@ -173,13 +173,20 @@ class FindBarTest(KeysTestCase):
         found = [item for item in self.showing() if item["name"] == "Zoeken op de pagina"]
         return found[0] if found else None
 
+    def focused_entry(self):
+        return wait_for(lambda: (lambda e: e if e and e["focused"] else None)(self.entry()),
+                        what="the focused search entry")
+
+    def close_with_escape(self):
+        self.x.press_key("Escape")
+        wait_for(lambda: self.entry() is None, what="the find bar to close")
+
     def test_finds_steps_and_closes(self):
         self.start_app(with_accessibility=True)
         self.assertIsNone(self.entry())
 
         self.x.press_keys("Control_L", "f")
-        entry = wait_for(lambda: (lambda e: e if e and e["focused"] else None)(self.entry()),
-                         what="the focused search entry")
+        entry = self.focused_entry()
         self.assertIn(entry["role"], ("text", "entry"))
         names = {item["name"] for item in self.showing() if item["role"] == "push button"}
         self.assertLessEqual({"Vorige overeenkomst", "Volgende overeenkomst", "Zoeken sluiten"}, names)
@@ -202,6 +209,34 @@ class FindBarTest(KeysTestCase):
         wait_for(lambda: self.entry() is None, what="the find bar to close")
         self.x.press_key("x")
         self.assertEqual(self.next_report(), {"x": 1, "here": "/app/"})
+
+    def open_with_and_search(self, *keys):
+        self.start_app(with_accessibility=True)
+        self.x.press_keys(*keys)
+        self.focused_entry()
+        self.x.type_text("holtvenster")
+        self.wait_for_status("1 van 2")
+
+    def test_find_again_with_the_bar_closed_opens_it_and_starts_the_search_over(self):
+        # Nothing searched yet: the bar opens, empty, with the keyboard.
+        self.open_with_and_search("Control_L", "g")
+        # Closing ended that search: each key starts it over at the first
+        # match, where a step from "1 van 2" would show "2 van 2".
+        for keys in (("F3",), ("Shift_L", "F3"), ("Control_L", "g"), ("Control_L", "Shift_L", "g")):
+            with self.subTest(keys=keys):
+                self.close_with_escape()
+                self.x.press_keys(*keys)
+                self.focused_entry()
+                self.wait_for_status("1 van 2")
+
+    def test_a_new_document_closes_the_bar(self):
+        self.open_with_and_search("Control_L", "f")
+        # The window's keys work from the bar: F5 reloads the page.
+        self.x.press_key("F5")
+        self.assertEqual(self.next_report(), {"loaded": 2, "here": "/app/"})
+        wait_for(lambda: self.entry() is None, what="the find bar to close on the new document")
+        self.x.press_key("x")
+        self.assertEqual(self.next_report(), {"x": 2, "here": "/app/"})
 
 
 class PrintKeyTest(KeysTestCase):
@@ -362,6 +397,9 @@ addEventListener("keydown", (event) => {
 """
 
 
+POPUP_TITLE = "Pop-up \u2014 127.0.0.1"
+
+
 class ClosingKeysTest(KeysTestCase):
     def test_ctrl_w_and_ctrl_q_close_a_window_whose_page_prevents_every_key(self):
         for key in ("w", "q"):
@@ -374,6 +412,18 @@ class ClosingKeysTest(KeysTestCase):
                 self.shell.stop()
 
     def test_ctrl_w_in_a_popup_whose_page_prevents_every_key_closes_only_the_popup(self):
+        self.open_popup_preventing_every_key()
+        self.x.press_keys("Control_L", "w")
+        wait_for(lambda: not self.x.find_windows(POPUP_TITLE), what="the pop-up to close")
+        self.assertIsNotNone(self.x.find_window("Zelvani"))
+        self.assertIsNone(self.shell.process.poll())
+
+    def test_ctrl_q_in_a_popup_whose_page_prevents_every_key_ends_the_program(self):
+        self.open_popup_preventing_every_key()
+        self.x.press_keys("Control_L", "q")
+        self.assertEqual(self.shell.wait(), 0)
+
+    def open_popup_preventing_every_key(self):
         self.app_page("""<button id="open" style="position: fixed; inset: 0">open</button>
             <script>
             document.getElementById("open").addEventListener("click",
@@ -384,14 +434,10 @@ class ClosingKeysTest(KeysTestCase):
         window = self.start_shell()
         self.assertEqual(self.server.next_report(), {"ready": True})
         self.x.click(window, 100, 100)
-        popup = self.x.wait_for_window("Pop-up \u2014 127.0.0.1")
+        popup = self.x.wait_for_window(POPUP_TITLE)
         # Without a window manager the keyboard follows the pointer.
         self.x.click(popup, 100, 100)
         wait_for(lambda: self.press_and_see("x"), what="the pop-up to get the keyboard")
-        self.x.press_keys("Control_L", "w")
-        wait_for(lambda: not self.x.find_windows("Pop-up \u2014 127.0.0.1"), what="the pop-up to close")
-        self.assertIsNotNone(self.x.find_window("Zelvani"))
-        self.assertIsNone(self.shell.process.poll())
 
     def press_and_see(self, key):
         self.x.press_key(key)

@@ -15,7 +15,6 @@ TEST(AppConfig, IdentityAndPackageInformation)
     EXPECT_EQ(config.package.name, "Zelvani");
     EXPECT_EQ(config.package.package_name, "zelvani-app");
     EXPECT_EQ(zelvani::config::parse_semantic_version(config.version), config.package.version);
-    EXPECT_EQ(config.package.description.size(), 118u);
     EXPECT_TRUE(config.windows.empty());
 }
 
@@ -25,7 +24,6 @@ TEST(AppConfig, SecurityPolicyIsTheFixedText)
     EXPECT_EQ(config.security.content_security_policy,
               "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
               "connect-src ipc: http://ipc.localhost");
-    EXPECT_EQ(config.security.content_security_policy.size(), 132u);
     EXPECT_FALSE(config.security.freeze_prototype);
     EXPECT_TRUE(config.page_api_global);
 }

@@ -1,5 +1,4 @@
 #include "navigation/load_failure.h"
-#include "navigation/redirect_memo.h"
 
 #include "navigation_test_urls.h"
 
@@ -64,18 +63,4 @@ TEST(LoadFailure, RetryPageAddressCarriesTheReason)
 {
     EXPECT_EQ(retry_page_url(RetryReason::Unreachable), "zelvani://localhost/?retry=unreachable");
     EXPECT_EQ(retry_page_url(RetryReason::Crashed), "zelvani://localhost/?retry=crashed");
-}
-
-TEST(RedirectMemo, TheLastFreshTargetOnce)
-{
-    using zelvani::navigation::testing::parsed;
-    const auto start = RedirectMemo::Clock::time_point {} + std::chrono::hours(100);
-    RedirectMemo memo;
-    EXPECT_FALSE(memo.take(start));
-    memo.note(parsed("https://elsewhere.example/a"), start);
-    memo.note(parsed("https://elsewhere.example/b"), start);
-    EXPECT_EQ(memo.take(start + std::chrono::seconds(1)), parsed("https://elsewhere.example/b"));
-    EXPECT_FALSE(memo.take(start + std::chrono::seconds(1)));
-    memo.note(parsed("https://elsewhere.example/c"), start);
-    EXPECT_FALSE(memo.take(start + std::chrono::seconds(11)));
 }

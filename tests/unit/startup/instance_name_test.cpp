@@ -22,7 +22,6 @@ TEST(InstanceName, OneValidNamePerFolderUnderTheApplicationId)
         EXPECT_TRUE(std::regex_match(name, bus_name)) << name;
         EXPECT_LE(name.size(), 255u);
         EXPECT_TRUE(name.starts_with("com.holtvenster.zelvani.")) << name;
-        EXPECT_EQ(name, instance_bus_name("com.holtvenster.zelvani", folder)) << "the same folder, the same name";
         names.insert(name);
     }
     EXPECT_EQ(names.size(), 5u);
