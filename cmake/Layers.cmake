@@ -15,7 +15,7 @@
 # compile.
 
 set(ZELVANI_PURE_LIBRARIES
-    zelvani_support zelvani_url zelvani_config zelvani_authority zelvani_content zelvani_opener
+    zelvani_support zelvani_url zelvani_origins zelvani_config zelvani_authority zelvani_content zelvani_opener
     zelvani_bridge zelvani_connect zelvani_server_check zelvani_notification zelvani_download zelvani_navigation
     zelvani_permissions zelvani_appearance zelvani_windows zelvani_app zelvani_startup)
 set(ZELVANI_GLUE_LIBRARIES
@@ -24,7 +24,7 @@ set(ZELVANI_GLUE_LIBRARIES
     zelvani_appearance_gtk zelvani_windows_gtk zelvani_app_gtk zelvani_startup_gtk)
 # Lower layers first.
 set(ZELVANI_FOLDER_ORDER
-    support url config content opener bridge connect notification download navigation permissions appearance
+    support url origins config content opener bridge connect notification download navigation permissions appearance
     windows app startup)
 # What a pure library must not link, directly or through another library.
 set(ZELVANI_TOOLKIT_TARGETS PkgConfig::GLIB PkgConfig::GTK3 PkgConfig::GTK3_UNIX_PRINT PkgConfig::WEBKIT

@@ -5,8 +5,8 @@
 #include "bridge/bridge.h"
 #include "config/app_config.h"
 #include "config/command_authority.h"
-#include "connect/allowed.h"
 #include "notification/notification_plugin.h"
+#include "origins/allowed.h"
 #include "support/task_runner.h"
 #include "windows/window_registry.h"
 
@@ -42,7 +42,7 @@ public:
     const std::optional<std::string>& server_variable() const { return m_server_variable; }
     ManagedState& state() { return m_state; }
     // The origins window `main` may show; `create` registers them.
-    connect::Allowed& allowed() { return *m_state.get<connect::Allowed>(); }
+    origins::Allowed& allowed() { return *m_state.get<origins::Allowed>(); }
     config::CommandAuthority& authority() { return *m_authority; }
     bridge::Bridge& bridge() { return *m_bridge; }
     notification::NotificationPlugin& notifications() { return *m_notifications; }

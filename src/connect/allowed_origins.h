@@ -1,5 +1,6 @@
 #pragma once
 
+#include "origins/origin.h"
 #include "url/url.h"
 
 #include <optional>
@@ -13,6 +14,7 @@ namespace zelvani::connect {
 // parses as an https URL. Any other issuer is dropped without notice, since
 // the server's document is not ours to validate. The list is not
 // deduplicated: an issuer on the application's own origin appears twice.
-std::vector<std::string> allowed_origins(const url::Url& app_address, const std::optional<std::string>& issuer);
+// Empty when the application address has no origin of its own to show.
+std::vector<origins::Origin> allowed_origins(const url::Url& app_address, const std::optional<std::string>& issuer);
 
 } // namespace zelvani::connect

@@ -33,14 +33,17 @@ std::expected<void, std::string> run_connect(const ConnectEnvironment& environme
     const auto app_address = url::Url::parse(base + "/app/");
     if (!app_address)
         return std::unexpected(app_address.error());
-    std::vector<std::string> origins = allowed_origins(*app_address, issuer);
+    std::vector<origins::Origin> origins = allowed_origins(*app_address, issuer);
+    // A server whose web app would have no origin of its own is none we can show.
+    if (origins.empty())
+        return std::unexpected(std::string(offline_text));
 
     // An empty list means no connect has succeeded yet, so the server's pages
     // hold no grant. The test and the registration are not one atomic step:
     // two overlapping first calls may both register, which the authority
     // tolerates. Later calls never re-grant, even for a changed origin.
     if (environment.allowed.empty()) {
-        if (auto registered = environment.register_server_capability(origins.front()); !registered)
+        if (auto registered = environment.register_server_capability(origins.front().serialisation()); !registered)
             return std::unexpected(std::move(registered.error()));
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connect/allowed.h"
 #include "connect/check_answer.h"
+#include "origins/allowed.h"
 #include "url/url.h"
 
 #include <expected>
@@ -27,7 +27,7 @@ struct ConnectEnvironment {
     // process (check_server_in_own_process()).
     std::function<std::expected<std::string, CheckFailure>(const url::Url& config_address)> check_server;
     // The application's allowed-origin list, shared with the navigation policy.
-    Allowed& allowed;
+    origins::Allowed& allowed;
     // Grants pages of `server_origin` the server's commands (the runtime
     // capability); the error text reaches the page unchanged.
     std::function<std::expected<void, std::string>(const std::string& server_origin)> register_server_capability;

@@ -2,6 +2,7 @@
 
 #include "content/asset_table.h"
 #include "content/policy_completion.h"
+#include "origins/origin.h"
 
 #include <expected>
 #include <optional>
@@ -14,8 +15,8 @@ namespace zelvani::content {
 
 // The custom scheme under which the shell serves its compiled-in files; its
 // only host is "localhost".
-inline constexpr std::string_view local_scheme = "zelvani";
-inline constexpr std::string_view local_origin = "zelvani://localhost";
+using origins::local_origin;
+using origins::local_scheme;
 
 struct Asset {
     std::string bytes;

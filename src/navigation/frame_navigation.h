@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connect/allowed.h"
 #include "navigation/navigation_policy.h"
+#include "origins/allowed.h"
 #include "url/url.h"
 
 namespace zelvani::navigation {
@@ -30,12 +30,12 @@ enum class EarlyDecision {
     AwaitFrame, // allow for now; the main frame's response or failure decides
 };
 
-EarlyDecision decide_before_frame_known(const url::Url& target, const connect::Allowed& allowed);
+EarlyDecision decide_before_frame_known(const url::Url& target, const origins::Allowed& allowed);
 
 // The decision on a navigation's response, once the engine has said whether
 // it belongs to the main frame. Frames load whatever they navigate to; the
 // main frame shows a blob: or data: page only of an origin its window may
 // show (window_documents.h).
-NavigationAction decide_response(const url::Url& target, bool main_frame, const connect::Allowed& allowed);
+NavigationAction decide_response(const url::Url& target, bool main_frame, const origins::Allowed& allowed);
 
 } // namespace zelvani::navigation

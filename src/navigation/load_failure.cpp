@@ -5,7 +5,7 @@
 
 namespace zelvani::navigation {
 
-LoadFailureAction decide_load_failure(const url::Url& failing, LoadErrorKind kind, const connect::Allowed& allowed)
+LoadFailureAction decide_load_failure(const url::Url& failing, LoadErrorKind kind, const origins::Allowed& allowed)
 {
     // A cancelled load was replaced or stopped on purpose, and a refused one
     // was already dealt with by the policy: neither is the user's problem.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/allowed.h"
+#include "origins/allowed.h"
 #include "url/url.h"
 
 #include <string>
@@ -30,7 +30,7 @@ enum class LoadFailureAction {
 // Decides what the window does when a load of its main frame fails. A
 // failure is the engine's proof that the navigation was the main frame's,
 // so an address the navigation policy sends away is handed over here.
-LoadFailureAction decide_load_failure(const url::Url& failing, LoadErrorKind kind, const connect::Allowed& allowed);
+LoadFailureAction decide_load_failure(const url::Url& failing, LoadErrorKind kind, const origins::Allowed& allowed);
 
 // Why the start page is shown in its retry state; its address carries the
 // reason, so the page shows the right sentence and starts no check itself.

@@ -1,6 +1,5 @@
 #include "navigation/navigation_gtk.h"
 
-#include "connect/allowed.h"
 #include "download/downloads_gtk.h"
 #include "download/response_handling.h"
 #include "navigation/connect_navigation.h"
@@ -13,6 +12,7 @@
 #include "navigation/retry_page_gtk.h"
 #include "opener/spawn_detached_glib.h"
 #include "opener/system_opener.h"
+#include "origins/allowed.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/real_presses_gtk.h"
 #include "support/run_on_main_glib.h"
@@ -28,7 +28,7 @@ namespace {
 // and the budget of launches of the desktop handler, which every path that
 // hands an address over draws on.
 struct NavigationHook {
-    const connect::Allowed& allowed;
+    const origins::Allowed& allowed;
     PopupOpener open_popup;
     std::shared_ptr<NavigationFilter> filter;
     LaunchBudget launches;
@@ -78,7 +78,7 @@ NavigationEnd open_externally_later(NavigationHook& hook, WebKitWebView* webview
     return NavigationEnd::HandedOver;
 }
 
-const connect::Allowed& allowed_origins(const NavigationHook& hook)
+const origins::Allowed& allowed_origins(const NavigationHook& hook)
 {
     return hook.allowed;
 }
@@ -323,7 +323,7 @@ void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer dat
 
 } // namespace
 
-void attach_navigation_policy(WebKitWebView* webview, const connect::Allowed& allowed, PopupOpener open_popup,
+void attach_navigation_policy(WebKitWebView* webview, const origins::Allowed& allowed, PopupOpener open_popup,
                               std::shared_ptr<NavigationFilter> filter)
 {
     support::assert_main_thread();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connect/allowed.h"
 #include "navigation/navigation_filter_gtk.h"
+#include "origins/allowed.h"
 
 #include <webkit2/webkit2.h>
 
@@ -36,7 +36,7 @@ using PopupOpener =
 // hook hands the stopped address over. `load_connect_address` brings the
 // filter up to date with the allowed origins before it navigates. Pop-ups
 // run on their opener's content manager, and so under its filter.
-void attach_navigation_policy(WebKitWebView* webview, const connect::Allowed& allowed, PopupOpener open_popup,
+void attach_navigation_policy(WebKitWebView* webview, const origins::Allowed& allowed, PopupOpener open_popup,
                               std::shared_ptr<NavigationFilter> filter);
 
 // Loads the application address `connect` asked for. Should that navigation

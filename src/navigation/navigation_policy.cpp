@@ -18,15 +18,13 @@ bool is_always_local_scheme(std::string_view scheme)
 
 } // namespace
 
-NavigationAction decide_navigation(const url::Url& target, const connect::Allowed& allowed)
+NavigationAction decide_navigation(const url::Url& target, const origins::Allowed& allowed)
 {
     if (is_always_local_scheme(target.scheme()))
         return NavigationAction::Allow;
     if (target.has_host() && target.hostname() == local_content_host)
         return NavigationAction::Allow;
-    // An opaque origin serialises as "null" but equals no other origin, so it
-    // can never be on the list, whatever the list holds.
-    if (const std::string origin = target.origin(); origin != "null" && allowed.contains(origin))
+    if (allowed.contains_origin_of(target))
         return NavigationAction::Allow;
     if (opener::is_default_handler_scheme(target.scheme()))
         return NavigationAction::OpenExternally;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/allowed.h"
+#include "origins/allowed.h"
 #include "url/url.h"
 
 #include <string_view>
@@ -19,6 +19,6 @@ inline constexpr std::string_view local_content_host = "zelvani.localhost";
 
 // Decides one navigation of window `main`. Runs on the main thread for every
 // navigation, so it does no I/O: one lock around comparing a short list.
-NavigationAction decide_navigation(const url::Url& target, const connect::Allowed& allowed);
+NavigationAction decide_navigation(const url::Url& target, const origins::Allowed& allowed);
 
 } // namespace zelvani::navigation

@@ -4,14 +4,13 @@
 
 namespace zelvani::navigation {
 
-NewWindowAction decide_new_window(const url::Url& target, RequestMethod method, const connect::Allowed& allowed)
+NewWindowAction decide_new_window(const url::Url& target, RequestMethod method, const origins::Allowed& allowed)
 {
     // A page opens a blank window to write into it (a print preview) or to
     // navigate it once it has it; either way the window is the page's own.
     if (target.scheme() == "about" && target.pathname() == "blank")
         return NewWindowAction::OpenPopup;
-    // An opaque origin serialises as "null", which is never on the list.
-    if (const std::string origin = target.origin(); origin != "null" && allowed.contains(origin))
+    if (allowed.contains_origin_of(target))
         return NewWindowAction::OpenPopup;
     if (!opener::is_default_handler_scheme(target.scheme()))
         return NewWindowAction::OpenNothing;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/allowed.h"
+#include "origins/allowed.h"
 #include "url/url.h"
 
 namespace zelvani::navigation {
@@ -26,7 +26,7 @@ enum class RequestMethod {
 // go to the desktop; nothing else opens anything. The rules do not depend
 // on the frame that asks: a frame's request for a new window leaves that
 // frame either way.
-NewWindowAction decide_new_window(const url::Url& target, RequestMethod method, const connect::Allowed& allowed);
+NewWindowAction decide_new_window(const url::Url& target, RequestMethod method, const origins::Allowed& allowed);
 
 // A link click the user made, as the engine reports it.
 struct LinkClick {

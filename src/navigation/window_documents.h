@@ -1,11 +1,9 @@
 #pragma once
 
-#include "connect/allowed.h"
+#include "origins/allowed.h"
 #include "url/url.h"
 
 #include <optional>
-#include <string>
-#include <string_view>
 
 namespace zelvani::navigation {
 
@@ -21,16 +19,17 @@ enum class ShowingWindow {
 };
 
 // Whether `window` may show a document of `origin`, as the engine gave it to
-// the document: its serialisation, "null" when opaque (a data: page, a
-// sandboxed document, a top-level blank page), empty when the engine gave no
-// answer.
-bool window_may_show(ShowingWindow window, std::string_view origin, const connect::Allowed& allowed);
+// the document; nothing when that is opaque (a data: page, a sandboxed
+// document, a top-level blank page) or the engine gave no answer, which no
+// window shows.
+bool window_may_show(ShowingWindow window, const std::optional<origins::Origin>& origin,
+                     const origins::Allowed& allowed);
 
-// The origin a top-level document loaded from `address` has, where the
-// address alone says: a web page's, a blob's maker's (written into the blob's
-// address), the start page's, no one's for a data: page. Nothing for the
+// Whether the address of a top-level document alone says its origin
+// (origins::Origin::of): a web page's, a blob's maker's (written into the
+// blob's address), the start page's, no one's for a data: page. Not for the
 // other local documents (about:blank and its kind), whose origin only the
 // document itself can tell.
-std::optional<std::string> origin_by_address(const url::Url& address);
+bool address_tells_origin(const url::Url& address);
 
 } // namespace zelvani::navigation

@@ -8,6 +8,7 @@
 #include "support/signal_glib.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zelvani::navigation {
@@ -15,8 +16,8 @@ namespace zelvani::navigation {
 namespace {
 
 struct DocumentWatch : std::enable_shared_from_this<DocumentWatch> {
-    explicit DocumentWatch(const connect::Allowed& origins) : allowed(origins) {}
-    const connect::Allowed& allowed;
+    explicit DocumentWatch(const origins::Allowed& origins) : allowed(origins) {}
+    const origins::Allowed& allowed;
     WebAppReturn back;
     unsigned checks = 0; // documents committed so far; only the latest one's answer counts
 };
@@ -32,7 +33,8 @@ struct OriginQuestion {
 constexpr const char* origin_world = "zelvani-document-origin";
 
 // `address` is null when the engine's address of the document does not parse.
-void judge(DocumentWatch& watch, WebKitWebView* webview, const url::Url* address, std::string_view origin)
+void judge(DocumentWatch& watch, WebKitWebView* webview, const url::Url* address,
+           const std::optional<origins::Origin>& origin)
 {
     if (address && window_may_show(ShowingWindow::Main, origin, watch.allowed)) {
         watch.back.shown(*address);
@@ -51,10 +53,10 @@ void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
     const std::unique_ptr<OriginQuestion> question(static_cast<OriginQuestion*>(data));
     GError* error = nullptr;
     JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    std::string origin;
+    std::optional<origins::Origin> origin;
     if (value && jsc_value_is_string(value)) {
         g_autofree char* text = jsc_value_to_string(value);
-        origin = text ? text : "";
+        origin = origins::Origin::parse(text ? text : "");
     }
     if (value)
         g_object_unref(value);
@@ -94,20 +96,20 @@ void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer dat
     const char* uri = webkit_web_view_get_uri(webview);
     const auto address = url::Url::parse(uri ? uri : "");
     if (!address) {
-        judge(watch, webview, nullptr, "");
+        judge(watch, webview, nullptr, std::nullopt);
         return;
     }
     // A web page's origin is its address's (a sandboxed one's is opaque, but
     // still the server's page); a blank page's comes from whoever made it.
-    if (const auto origin = origin_by_address(*address))
-        judge(watch, webview, &*address, *origin);
+    if (address_tells_origin(*address))
+        judge(watch, webview, &*address, origins::Origin::of(*address));
     else
         ask_document(watch, webview, std::string(address->href()));
 }
 
 } // namespace
 
-void keep_to_web_app_documents(WebKitWebView* webview, const connect::Allowed& allowed)
+void keep_to_web_app_documents(WebKitWebView* webview, const origins::Allowed& allowed)
 {
     support::assert_main_thread();
     // The view's presses are watched from now on, before its first page.

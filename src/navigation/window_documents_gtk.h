@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/allowed.h"
+#include "origins/allowed.h"
 
 #include <webkit2/webkit2.h>
 
@@ -13,6 +13,6 @@ namespace zelvani::navigation {
 // (web_app_return.h). Blob: and data: pages of other origins never get this
 // far: their response is refused (frame_navigation.h). The handler holds
 // `allowed` by reference, which must outlive the view. Main thread only.
-void keep_to_web_app_documents(WebKitWebView* webview, const connect::Allowed& allowed);
+void keep_to_web_app_documents(WebKitWebView* webview, const origins::Allowed& allowed);
 
 } // namespace zelvani::navigation

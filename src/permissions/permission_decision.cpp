@@ -6,10 +6,11 @@ namespace zelvani::permissions {
 
 Decision decide(const Asker& asker, const PermissionKinds& kinds, const PermissionStore& answers)
 {
-    if (!asker.in_main_window || asker.origin.empty() || asker.origin != asker.web_app_origin || kinds.empty())
+    if (!asker.origin || asker.origin != asker.web_app_origin || kinds.empty())
         return Decision::Deny;
+    const std::string& origin = asker.origin->serialisation();
     const auto answered = [&](Answer want) {
-        return [&, want](PermissionKind kind) { return answers.answer(asker.origin, kind) == want; };
+        return [&, want](PermissionKind kind) { return answers.answer(origin, kind) == want; };
     };
     if (std::ranges::any_of(kinds, answered(Answer::Deny)))
         return Decision::Deny;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "origins/origin.h"
 #include "permissions/permission_kind.h"
 #include "permissions/permission_store.h"
 
+#include <optional>
 #include <string>
 
 namespace zelvani::permissions {
@@ -10,25 +12,23 @@ namespace zelvani::permissions {
 // Who asks, as the glue learns it from the engine: never from an address
 // the page names.
 struct Asker {
-    // The request comes from window `main`'s web view (not a pop-up's).
-    bool in_main_window = false;
-    // The origin of the document the web view has committed to (see
-    // tuple_origin.h); empty before the first, and for an opaque one. The
+    // The origin of window `main`'s document, the one its web view has
+    // committed to; nothing before the first, and for an opaque one. The
     // engine does not say which frame asks; it refuses frames of other
     // sites before they can (the default permissions policy of these
     // features is the top document's own origin), so what asks is that
     // document, a frame of its origin, or a frame it let in with an `allow`
     // attribute, which asks in its name.
-    std::string origin;
+    std::optional<origins::Origin> origin;
     // The web app's own origin, the first that window `main` may show;
-    // empty before `connect`. The others (the sign-in issuer) may show in
+    // nothing before `connect`. The others (the sign-in issuer) may show in
     // the window but never ask: the question speaks in the web app's name.
-    std::string web_app_origin;
+    std::optional<origins::Origin> web_app_origin;
 };
 
 enum class Decision { Allow, Deny, Ask };
 
-// Pop-ups, pages of any origin but the web app's and requests for nothing
+// Pages of any origin but the web app's and requests for nothing
 // are refused at once, whatever the answers say of their origin; for the
 // web app, a remembered "no" for any kind refuses, a remembered "yes" for
 // every kind allows, and anything else asks the user.

@@ -3,7 +3,6 @@
 #include "permissions/permission_bar_gtk.h"
 #include "permissions/permission_decision.h"
 #include "permissions/permission_store.h"
-#include "permissions/tuple_origin.h"
 #include "support/atomic_file.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
@@ -55,7 +54,7 @@ PermissionStore read_answers(const std::string& path)
 // document the view shows.
 class Questions : public std::enable_shared_from_this<Questions> {
 public:
-    Questions(WebKitWebView* webview, const connect::Allowed& allowed, std::string answers_file)
+    Questions(WebKitWebView* webview, const origins::Allowed& allowed, std::string answers_file)
         : m_webview(webview),
           m_allowed(allowed),
           m_answers_file(std::move(answers_file)),
@@ -65,13 +64,8 @@ public:
 
     void take(WebKitPermissionRequest* request, PermissionKinds kinds)
     {
-        // The web app's origin comes first in the list connect made.
-        const std::vector<std::string> shown = m_allowed.snapshot();
         Pending pending { GObjectPtr<WebKitPermissionRequest>::retain(request),
-                          Asker { .in_main_window = true,
-                                  .origin = m_origin,
-                                  .web_app_origin = shown.empty() ? std::string() : shown.front() },
-                          std::move(kinds) };
+                          Asker { .origin = m_origin, .web_app_origin = m_allowed.web_app() }, std::move(kinds) };
         if (!settle(pending))
             return;
         m_waiting.push_back(std::move(pending));
@@ -83,13 +77,13 @@ public:
     void committed(const char* uri)
     {
         refuse_waiting();
-        m_origin = tuple_origin(uri ? uri : "").value_or("");
+        m_origin = origins::Origin::of_address(uri ? uri : "");
     }
 
     void page_gone()
     {
         refuse_waiting();
-        m_origin.clear();
+        m_origin.reset();
     }
 
 private:
@@ -128,8 +122,10 @@ private:
     {
         Pending first = std::move(m_waiting.front());
         m_waiting.pop_front();
-        for (const PermissionKind kind : first.kinds)
-            m_answers.remember(first.asker.origin, kind, answer);
+        // Only the web app's document asks, so the answer has an origin to keep.
+        if (first.asker.origin)
+            for (const PermissionKind kind : first.kinds)
+                m_answers.remember(first.asker.origin->serialisation(), kind, answer);
         save();
         settle(first);
         // The answer may settle others that waited (the same question asked twice).
@@ -155,11 +151,11 @@ private:
     }
 
     WebKitWebView* m_webview;
-    const connect::Allowed& m_allowed;
+    const origins::Allowed& m_allowed;
     const std::string m_answers_file;
     PermissionStore m_answers;
     std::deque<Pending> m_waiting;
-    std::string m_origin;
+    std::optional<origins::Origin> m_origin;
 };
 
 // The kinds a request asks for; empty for requests the shell leaves to the engine.
@@ -212,7 +208,7 @@ void on_destroy(GtkWidget*, gpointer data)
 
 } // namespace
 
-void ask_permissions(WebKitWebView* webview, const connect::Allowed& allowed, const std::string& answers_file)
+void ask_permissions(WebKitWebView* webview, const origins::Allowed& allowed, const std::string& answers_file)
 {
     support::assert_main_thread();
     const auto questions = std::make_shared<Questions>(webview, allowed, answers_file);

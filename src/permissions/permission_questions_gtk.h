@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/allowed.h"
+#include "origins/allowed.h"
 
 #include <webkit2/webkit2.h>
 
@@ -26,7 +26,7 @@ namespace zelvani::permissions {
 // only. Anything there but a regular file of at most 64 KiB, a file that
 // cannot be read, or a damaged one counts as no answers.
 // `allowed` must outlive the web view. Main thread only.
-void ask_permissions(WebKitWebView* webview, const connect::Allowed& allowed, const std::string& answers_file);
+void ask_permissions(WebKitWebView* webview, const origins::Allowed& allowed, const std::string& answers_file);
 
 // The answers file's name in the data folder.
 inline constexpr const char* answers_file_name = "permissions";

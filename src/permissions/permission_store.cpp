@@ -1,6 +1,6 @@
 #include "permissions/permission_store.h"
 
-#include "permissions/tuple_origin.h"
+#include "origins/origin.h"
 
 #include <vector>
 
@@ -21,10 +21,12 @@ std::vector<std::string_view> fields_of(std::string_view line)
 }
 
 // Only the canonical form of a tuple origin: what the engine and the shell
-// write, so one origin can never hide under two spellings.
+// write, so one origin can never hide under two spellings. Never the start
+// page's: it never asks, so no answer in the file is its.
 bool is_canonical_origin(std::string_view text)
 {
-    return tuple_origin(text) == text;
+    const auto origin = origins::Origin::parse(text);
+    return origin && origin->scheme() != origins::local_scheme;
 }
 
 std::optional<Answer> answer_from_name(std::string_view name)

@@ -10,15 +10,15 @@ DecidingDocument deciding_document(const url::Url& target)
                                                                       : DecidingDocument::FirstLoaded;
 }
 
-bool popup_may_show(std::string_view origin, const connect::Allowed& allowed)
+bool popup_may_show(std::string_view origin, const origins::Allowed& allowed)
 {
-    return navigation::window_may_show(navigation::ShowingWindow::Popup, origin, allowed);
+    return navigation::window_may_show(navigation::ShowingWindow::Popup, origins::Origin::parse(origin), allowed);
 }
 
 std::string popup_title(std::string_view document_title, std::string_view origin)
 {
-    const auto parsed = url::Url::parse(origin);
-    const std::string host = parsed ? std::string(parsed->hostname()) : std::string();
+    const auto parsed = origins::Origin::parse(origin);
+    const std::string host = parsed ? parsed->hostname() : std::string();
     if (document_title.empty())
         return host;
     if (host.empty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/allowed.h"
+#include "origins/allowed.h"
 #include "url/url.h"
 
 #include <string>
@@ -25,13 +25,15 @@ enum class DecidingDocument {
 };
 DecidingDocument deciding_document(const url::Url& target);
 
-// Whether a document of `origin` (its serialisation, "null" when opaque)
-// may show in a pop-up.
-bool popup_may_show(std::string_view origin, const connect::Allowed& allowed);
+// Whether a document of `origin` may show in a pop-up: its serialisation as
+// the engine told it, which names no origin when opaque ("null") or when
+// the engine gave no answer ("").
+bool popup_may_show(std::string_view origin, const origins::Allowed& allowed);
 
-// The pop-up's title: the document's own, then the host of its origin, so
-// the user sees where a form would send what is typed into it ("Inloggen —
-// login.example.nl"). The host alone while the document has no title.
+// The pop-up's title: the document's own, then the host of its origin (as
+// above), so the user sees where a form would send what is typed into it
+// ("Inloggen — login.example.nl"). The host alone while the document has no
+// title.
 std::string popup_title(std::string_view document_title, std::string_view origin);
 
 } // namespace zelvani::windows

@@ -1,10 +1,10 @@
 #include "windows/popup_windows_gtk.h"
 
 #include "config/window_settings.h"
-#include "connect/allowed.h"
 #include "download/download_bar_gtk.h"
 #include "download/downloads_gtk.h"
 #include "download/script_download_budget_gtk.h"
+#include "origins/allowed.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
@@ -33,7 +33,7 @@ struct Popup : std::enable_shared_from_this<Popup> {
     // when the engine asked for the pop-up.
     WindowBox opener;
     WindowBox screen;
-    const connect::Allowed* allowed = nullptr;
+    const origins::Allowed* allowed = nullptr;
     DecidingDocument deciding = DecidingDocument::FirstLoaded;
     // The engine said the window may show (a pop-up the shell loads may at once).
     bool ready = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connect/allowed.h"
 #include "navigation/navigation_gtk.h"
+#include "origins/allowed.h"
 #include "windows/rendering_mode.h"
 #include "windows/window_registry.h"
 
@@ -32,7 +32,7 @@ namespace zelvani::windows {
 class PopupWindows : public std::enable_shared_from_this<PopupWindows> {
 public:
     // `allowed` and `registry` must outlive every pop-up.
-    PopupWindows(const connect::Allowed& allowed, WindowRegistry& registry, RenderingMode rendering)
+    PopupWindows(const origins::Allowed& allowed, WindowRegistry& registry, RenderingMode rendering)
         : m_allowed(allowed),
           m_registry(registry),
           m_rendering(rendering)
@@ -66,7 +66,7 @@ public:
     void forget(const std::string& label);
 
 private:
-    const connect::Allowed& m_allowed;
+    const origins::Allowed& m_allowed;
     WindowRegistry& m_registry;
     RenderingMode m_rendering;
     unsigned m_serial = 0;

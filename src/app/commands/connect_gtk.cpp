@@ -1,11 +1,11 @@
 #include "app/commands/commands.h"
 #include "config/builtin_capabilities.h"
 #include "config/window_settings.h"
-#include "connect/allowed.h"
 #include "connect/connect.h"
 #include "connect/early_check.h"
 #include "connect/server_check_program.h"
 #include "navigation/navigation_gtk.h"
+#include "origins/allowed.h"
 #include "support/run_on_main_glib.h"
 
 #include <webkit2/webkit2.h>
@@ -36,7 +36,7 @@ std::expected<void, std::string> navigate_main(Application& application, const u
 void add_connect_command(Application& application)
 {
     application.bridge().commands().add("connect", [&application](bridge::CommandCall call) {
-        connect::Allowed* allowed = application.state().get<connect::Allowed>();
+        origins::Allowed* allowed = application.state().get<origins::Allowed>();
         connect::EarlyCheck* early_check = application.state().get<connect::EarlyCheck>();
         connect::ServerChecks* checks = application.state().get<connect::ServerChecks>();
         if (!allowed || !checks) {

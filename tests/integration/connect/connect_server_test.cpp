@@ -17,6 +17,7 @@
 namespace zelvani::connect {
 namespace {
 
+using origins::Allowed;
 using testing::FakeServer;
 using Strings = std::vector<std::string>;
 

@@ -44,7 +44,10 @@ TEST(AllowedOrigins, FromApplicationAndIssuer)
         SCOPED_TRACE(c.app_address + " " + c.issuer.value_or("<none>"));
         const auto app = url::Url::parse(c.app_address);
         ASSERT_TRUE(app) << app.error();
-        EXPECT_EQ(allowed_origins(*app, c.issuer), c.want);
+        std::vector<std::string> got;
+        for (const auto& origin : allowed_origins(*app, c.issuer))
+            got.push_back(origin.serialisation());
+        EXPECT_EQ(got, c.want);
     }
 }
 

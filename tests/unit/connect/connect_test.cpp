@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "../origins/named_origins.h"
+
 namespace zelvani::connect {
 namespace {
+
+using origins::Allowed;
+using origins::testing::named_origins;
 
 constexpr std::string_view default_base = "https://default.example";
 
@@ -116,7 +121,7 @@ TEST(Connect, EveryFailedCheckIsOfflineAndChangesNothing)
     for (const auto kind : kinds) {
         SCOPED_TRACE(static_cast<int>(kind));
         Fakes fakes;
-        fakes.allowed.replace({ "https://earlier.example" });
+        fakes.allowed.replace(named_origins({ "https://earlier.example" }));
         fakes.check_result = std::unexpected(CheckFailure { kind, "detail that must not reach the page" });
         EXPECT_EQ(run_connect(fakes.environment("https://h.example")), std::unexpected(std::string("offline")));
         EXPECT_EQ(fakes.allowed.snapshot(), Strings { "https://earlier.example" });

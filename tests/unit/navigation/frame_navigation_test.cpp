@@ -6,7 +6,7 @@
 
 using namespace zelvani::navigation;
 using namespace zelvani::navigation::testing;
-using zelvani::connect::Allowed;
+using zelvani::origins::Allowed;
 using zelvani::url::Url;
 
 TEST(FrameNavigation, AddressesForTheDesktopWaitUntilTheFrameIsKnown)

@@ -1,9 +1,13 @@
 #include "navigation/navigation_policy.h"
 
+#include "navigation_test_urls.h"
+
 #include <gtest/gtest.h>
 
 using namespace zelvani::navigation;
-using zelvani::connect::Allowed;
+using zelvani::navigation::testing::connect_with_issuer;
+using zelvani::origins::Allowed;
+using zelvani::origins::testing::named_origins;
 using zelvani::url::Url;
 
 namespace {
@@ -55,7 +59,7 @@ TEST(NavigationPolicy, BeforeAnyConnection)
 TEST(NavigationPolicy, AfterConnectingWithAnIssuer)
 {
     Allowed allowed;
-    allowed.replace({ "https://app.example:8443", "https://login.example" });
+    allowed.replace(named_origins({ "https://app.example:8443", "https://login.example" }));
     struct Case {
         std::string_view url;
         NavigationAction want;
@@ -82,17 +86,19 @@ TEST(NavigationPolicy, AfterConnectingWithAnIssuer)
 TEST(NavigationPolicy, FollowsTheListAsItIsReplaced)
 {
     Allowed allowed;
-    allowed.replace({ "https://app.example", "https://login.example" });
+    allowed.replace(named_origins({ "https://app.example", "https://login.example" }));
     EXPECT_EQ(decide("https://login.example/", allowed), NavigationAction::Allow);
-    allowed.replace({ "https://app.example" });
+    allowed.replace(named_origins({ "https://app.example" }));
     EXPECT_EQ(decide("https://login.example/", allowed), NavigationAction::OpenExternally);
 }
 
 TEST(NavigationPolicy, OpaqueOriginsNeverMatchTheList)
 {
-    // Even a list that somehow held "null" must not admit every opaque origin.
+    // "null" names no origin, so no list can hold it; a full one admits no
+    // opaque origin either.
+    EXPECT_FALSE(zelvani::origins::Origin::parse("null"));
     Allowed allowed;
-    allowed.replace({ "null" });
+    connect_with_issuer(allowed);
     EXPECT_EQ(decide("file:///etc/passwd", allowed), NavigationAction::Refuse);
     EXPECT_EQ(decide("mailto:a@example.org", allowed), NavigationAction::OpenExternally);
 }

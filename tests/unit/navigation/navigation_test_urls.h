@@ -1,6 +1,7 @@
 #pragma once
 
-#include "connect/allowed.h"
+#include "../origins/named_origins.h"
+#include "origins/allowed.h"
 #include "url/url.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,9 @@ inline url::Url parsed(std::string_view text)
 
 // What window `main` may show after connecting to a server whose sign-in
 // lives on another origin.
-inline void connect_with_issuer(connect::Allowed& allowed)
+inline void connect_with_issuer(origins::Allowed& allowed)
 {
-    allowed.replace({ "https://app.example", "https://login.example" });
+    allowed.replace(origins::testing::named_origins({ "https://app.example", "https://login.example" }));
 }
 
 } // namespace zelvani::navigation::testing

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 using namespace zelvani::navigation;
-using zelvani::connect::Allowed;
 using zelvani::navigation::testing::connect_with_issuer;
 using zelvani::navigation::testing::parsed;
+using zelvani::origins::Allowed;
 
 TEST(NewWindow, WhereEachRequestGoes)
 {

@@ -9,7 +9,8 @@
 
 using namespace zelvani::navigation;
 using namespace zelvani::navigation::testing;
-using zelvani::connect::Allowed;
+using zelvani::origins::Allowed;
+using zelvani::origins::Origin;
 
 TEST(WindowDocuments, EachWindowShowsDocumentsOfItsOwnOriginsAlone)
 {
@@ -39,35 +40,35 @@ TEST(WindowDocuments, EachWindowShowsDocumentsOfItsOwnOriginsAlone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.origin);
-        EXPECT_EQ(window_may_show(ShowingWindow::Main, c.origin, allowed), c.main);
-        EXPECT_EQ(window_may_show(ShowingWindow::Popup, c.origin, allowed), c.popup);
+        // As the engine tells it.
+        const auto origin = Origin::parse(c.origin);
+        EXPECT_EQ(window_may_show(ShowingWindow::Main, origin, allowed), c.main);
+        EXPECT_EQ(window_may_show(ShowingWindow::Popup, origin, allowed), c.popup);
     }
-    EXPECT_FALSE(window_may_show(ShowingWindow::Main, "null", Allowed {}));
+    EXPECT_FALSE(window_may_show(ShowingWindow::Main, Origin::parse("null"), Allowed {}));
 }
 
+// What origin each address gives is the origin type's (origin_test.cpp);
+// here, which addresses say it at all.
 TEST(WindowDocuments, AnAddressFixesTheOriginOfAllButBlankPages)
 {
     struct Case {
         const char* address;
-        std::optional<std::string> origin;
+        bool tells;
     };
     const Case cases[] = {
-        { "https://app.example/app/", "https://app.example" },
-        { "https://user:secret@app.example:443/app/", "https://app.example" },
-        { "http://[::1]:8080/app/", "http://[::1]:8080" },
-        { "zelvani://localhost/?retry=unreachable", "zelvani://localhost" },
-        { "zelvani://elsewhere/", "null" },
-        // A blob's maker's origin is written into its address.
-        { "blob:https://app.example/0b1c", "https://app.example" },
-        { "blob:https://tickets.example/0b1c", "https://tickets.example" },
-        { "blob:null/0b1c", "null" },
-        { "data:text/html,<input type=password>", "null" },
+        { "https://app.example/app/", true },
+        { "zelvani://localhost/?retry=unreachable", true },
+        { "zelvani://elsewhere/", true },
+        { "blob:https://tickets.example/0b1c", true },
+        { "blob:null/0b1c", true },
+        { "data:text/html,<input type=password>", true },
         // Whoever made it gave it its origin.
-        { "about:blank", std::nullopt },
-        { "about:srcdoc", std::nullopt },
+        { "about:blank", false },
+        { "about:srcdoc", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(origin_by_address(parsed(c.address)), c.origin);
+        EXPECT_EQ(address_tells_origin(parsed(c.address)), c.tells);
     }
 }

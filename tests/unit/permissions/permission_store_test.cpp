@@ -73,6 +73,7 @@ TEST(PermissionStore, AnyDamagedLineMakesTheWholeFileCountAsNoAnswers)
         { "upper case is not the origin's form", "https://Zelvani.example location allow" },
         { "a default port is not written", "https://zelvani.example:443 location allow" },
         { "an opaque origin", "data:text/plain,x location allow" },
+        { "the start page never asks", "zelvani://localhost location allow" },
         { "no URL at all", "zelvani location allow" },
         { "an unknown kind", "https://zelvani.example notifications allow" },
         { "an unknown answer", "https://zelvani.example location yes" },

@@ -1,15 +1,17 @@
 #include "windows/popup_document.h"
 
+#include "../origins/named_origins.h"
+
 #include <gtest/gtest.h>
 
 using namespace zelvani::windows;
-using zelvani::connect::Allowed;
+using zelvani::origins::Allowed;
 using zelvani::url::Url;
 
 TEST(PopupDocument, OnlyDocumentsOfAnAllowedOriginShow)
 {
     Allowed allowed;
-    allowed.replace({ "https://app.example", "https://login.example" });
+    allowed.replace(zelvani::origins::testing::named_origins({ "https://app.example", "https://login.example" }));
     struct Case {
         const char* origin;
         bool shows;
