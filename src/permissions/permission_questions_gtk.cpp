@@ -3,6 +3,7 @@
 #include "permissions/permission_bar_gtk.h"
 #include "permissions/permission_decision.h"
 #include "permissions/permission_store.h"
+#include "permissions/question_queue.h"
 #include "support/atomic_file.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
@@ -10,8 +11,8 @@
 #include "support/small_file.h"
 
 #include <cstdio>
-#include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zelvani::permissions {
@@ -19,12 +20,6 @@ namespace zelvani::permissions {
 namespace {
 
 using support::GObjectPtr;
-
-struct Pending {
-    GObjectPtr<WebKitPermissionRequest> request;
-    Asker asker;
-    PermissionKinds kinds;
-};
 
 // Whatever is in the data folder under the answers file's name, it takes
 // no longer than reading 64 KiB, and at worst counts as no answers.
@@ -49,112 +44,88 @@ PermissionStore read_answers(const std::string& path)
     return std::move(*parsed);
 }
 
-// The questions of one web view: the answers, the requests waiting for the
-// user (the first of them is the one in the bar), and the origin of the
-// document the view shows.
+// The questions of one web view: the engine's requests waiting for the
+// user, by the number the queue knows them by (question_queue.h decides
+// what becomes of them), and the origin of the document the view shows.
 class Questions : public std::enable_shared_from_this<Questions> {
 public:
     Questions(WebKitWebView* webview, const origins::Allowed& allowed, std::string answers_file)
         : m_webview(webview),
           m_allowed(allowed),
           m_answers_file(std::move(answers_file)),
-          m_answers(read_answers(m_answers_file))
+          m_queue(read_answers(m_answers_file))
     {
     }
 
     void take(WebKitPermissionRequest* request, PermissionKinds kinds)
     {
-        Pending pending { GObjectPtr<WebKitPermissionRequest>::retain(request),
-                          Asker { .origin = m_origin, .web_app_origin = m_allowed.web_app() }, std::move(kinds) };
-        if (!settle(pending))
-            return;
-        m_waiting.push_back(std::move(pending));
-        if (m_waiting.size() == 1)
-            show_first();
+        const Asker asker { .origin = m_origin, .web_app_origin = m_allowed.web_app() };
+        const RequestId id = ++m_last_id;
+        m_requests.emplace(id, GObjectPtr<WebKitPermissionRequest>::retain(request));
+        carry_out(m_queue.request(id, asker, std::move(kinds)));
     }
 
     // A new document in the view: what the old one asked is refused.
     void committed(const char* uri)
     {
-        refuse_waiting();
+        carry_out(m_queue.refuse_waiting());
         m_origin = origins::Origin::of_address(uri ? uri : "");
     }
 
     void page_gone()
     {
-        refuse_waiting();
+        carry_out(m_queue.refuse_waiting());
         m_origin.reset();
     }
 
 private:
-    // Decides `pending` when its answer is known; true when the user must be asked.
-    bool settle(const Pending& pending)
+    void carry_out(const QueueSteps& steps)
     {
-        switch (decide(pending.asker, pending.kinds, m_answers)) {
-        case Decision::Allow:
-            webkit_permission_request_allow(pending.request.get());
-            return false;
-        case Decision::Deny:
-            webkit_permission_request_deny(pending.request.get());
-            return false;
-        case Decision::Ask:
-            return true;
+        if (steps.save_answers)
+            save();
+        for (const auto& [id, answer] : steps.settled) {
+            const auto found = m_requests.find(id);
+            if (found == m_requests.end())
+                continue;
+            const GObjectPtr<WebKitPermissionRequest> request = std::move(found->second);
+            m_requests.erase(found);
+            if (answer == Answer::Allow)
+                webkit_permission_request_allow(request.get());
+            else
+                webkit_permission_request_deny(request.get());
         }
-        return false;
+        if (steps.hide_question)
+            hide_question(m_webview);
+        if (steps.ask)
+            show(*steps.ask);
     }
 
-    void show_first()
+    void show(const PermissionKinds& kinds)
     {
-        if (m_waiting.empty())
-            return;
         // The bar lives in the window, the questions with the view's
         // handlers: either may go first.
-        const bool shown = show_question(m_webview, question_text(m_waiting.front().kinds),
-                                         [weak = weak_from_this()](Answer answer) {
-                                             if (const auto questions = weak.lock())
-                                                 questions->answered(answer);
-                                         });
+        const bool shown = show_question(m_webview, question_text(kinds), [weak = weak_from_this()](Answer answer) {
+            if (const auto questions = weak.lock())
+                questions->carry_out(questions->m_queue.answered(answer));
+        });
         if (!shown)
-            refuse_waiting();
-    }
-
-    void answered(Answer answer)
-    {
-        Pending first = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        // Only the web app's document asks, so the answer has an origin to keep.
-        if (first.asker.origin)
-            for (const PermissionKind kind : first.kinds)
-                m_answers.remember(first.asker.origin->serialisation(), kind, answer);
-        save();
-        settle(first);
-        // The answer may settle others that waited (the same question asked twice).
-        std::erase_if(m_waiting, [this](const Pending& pending) { return !settle(pending); });
-        show_first();
+            carry_out(m_queue.refuse_waiting());
     }
 
     void save() const
     {
         if (m_answers_file.empty())
             return;
-        if (auto saved = support::replace_file_atomically(m_answers_file, m_answers.serialise()); !saved)
+        if (auto saved = support::replace_file_atomically(m_answers_file, m_queue.answers().serialise()); !saved)
             std::fprintf(stderr, "Zelvani: the permission answers could not be saved: %s\n", saved.error().c_str());
-    }
-
-    void refuse_waiting()
-    {
-        if (m_waiting.empty())
-            return;
-        hide_question(m_webview);
-        for (const Pending& pending : std::exchange(m_waiting, {}))
-            webkit_permission_request_deny(pending.request.get());
     }
 
     WebKitWebView* m_webview;
     const origins::Allowed& m_allowed;
     const std::string m_answers_file;
-    PermissionStore m_answers;
-    std::deque<Pending> m_waiting;
+    QuestionQueue m_queue;
+    std::unordered_map<RequestId, GObjectPtr<WebKitPermissionRequest>> m_requests;
+    RequestId m_last_id = 0;
     std::optional<origins::Origin> m_origin;
 };
 

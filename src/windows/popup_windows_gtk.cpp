@@ -10,11 +10,13 @@
 #include "support/signal_glib.h"
 #include "windows/find_bar_gtk.h"
 #include "windows/popup_document.h"
+#include "windows/popup_life.h"
 #include "windows/popup_rules.h"
 #include "windows/print_gtk.h"
 #include "windows/rendering_mode_gtk.h"
 #include "windows/window_keys_gtk.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +25,11 @@ namespace zelvani::windows {
 
 namespace {
 
-// What one pop-up's handlers share.
+// What one pop-up's handlers share: its parts, and its life
+// (popup_life.h), which decides what each signal does.
 struct Popup : std::enable_shared_from_this<Popup> {
+    Popup(DecidingDocument deciding, PopupLife::Opener made_by) : life(deciding, made_by) {}
+
     std::weak_ptr<PopupWindows> windows;
     std::string label;
     GtkWindow* window = nullptr;
@@ -34,17 +39,8 @@ struct Popup : std::enable_shared_from_this<Popup> {
     WindowBox opener;
     WindowBox screen;
     const origins::Allowed* allowed = nullptr;
-    DecidingDocument deciding = DecidingDocument::FirstLoaded;
-    // The engine said the window may show (a pop-up the shell loads may at once).
-    bool ready = false;
-    bool committed = false;
-    // The document now shown was found to be of an allowed origin.
-    bool verified = false;
-    unsigned checks = 0; // asked so far; only the latest answer can verify
-    bool shown = false;
-    bool destroyed = false;
     GdkRectangle features {};
-    std::string origin; // of the last document found allowed
+    PopupLife life;
 };
 
 // One question about a pop-up's document, numbered among its questions.
@@ -107,7 +103,6 @@ void measure_opener(GtkWidget* opener, WindowBox& box, WindowBox& screen)
 // its downloads show in its own bar.
 void show_popup(Popup& popup)
 {
-    popup.shown = true;
     download::use_own_download_bar(popup.webview);
     const GdkRectangle& features = popup.features;
     const PopupPlacement placement = place_popup({ features.x, features.y, features.width, features.height },
@@ -122,14 +117,10 @@ void show_popup(Popup& popup)
 void set_title(Popup& popup, WebKitWebView* webview)
 {
     const char* title = webkit_web_view_get_title(webview);
-    gtk_window_set_title(popup.window, popup_title(title ? title : "", popup.origin).c_str());
+    gtk_window_set_title(popup.window, popup_title(title ? title : "", popup.life.origin()).c_str());
 }
 
-void show_when_ready(Popup& popup)
-{
-    if (popup.ready && popup.verified && !popup.shown && !popup.destroyed)
-        show_popup(popup);
-}
+void carry_out(Popup& popup, PopupAction action);
 
 void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
 {
@@ -148,21 +139,9 @@ void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
         g_object_unref(value);
     if (error)
         g_error_free(error);
-    if (popup.destroyed)
-        return;
     // Not knowing is not allowing: a view that could not answer closes too.
-    // Any document found wrong closes the window, an earlier one as well.
-    if (!popup.allowed || !popup_may_show(origin, *popup.allowed)) {
-        close_later(popup.window);
-        return;
-    }
-    // An answer about a document since replaced vouches for nothing shown now.
-    if (question->serial != popup.checks)
-        return;
-    popup.origin = std::move(origin);
-    popup.verified = true;
-    set_title(popup, WEBKIT_WEB_VIEW(source));
-    show_when_ready(popup);
+    const bool may_show = popup.allowed && popup_may_show(origin, *popup.allowed);
+    carry_out(popup, popup.life.origin_read(question->serial, std::move(origin), may_show));
 }
 
 // Asks the engine for the origin of the document the pop-up holds now. The
@@ -174,12 +153,11 @@ void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
 // blob: document's is its maker's, an opaque one's is "null"). The engine
 // runs it in the document shown when it arrives; every document committed
 // after that is asked again.
-void check_document(Popup& popup, WebKitWebView* webview)
+void ask_origin(Popup& popup)
 {
-    popup.verified = false;
     static constexpr char read_origin[] = "self.origin";
-    webkit_web_view_evaluate_javascript(webview, read_origin, -1, origin_world, nullptr, nullptr, on_origin_read,
-                                        new OriginQuestion { popup.shared_from_this(), ++popup.checks });
+    webkit_web_view_evaluate_javascript(popup.webview, read_origin, -1, origin_world, nullptr, nullptr, on_origin_read,
+                                        new OriginQuestion { popup.shared_from_this(), popup.life.question() });
 }
 
 void on_ready_to_show(WebKitWebView* webview, gpointer data)
@@ -187,11 +165,7 @@ void on_ready_to_show(WebKitWebView* webview, gpointer data)
     support::assert_main_thread();
     auto& popup = *static_cast<Popup*>(data);
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(webview), &popup.features);
-    popup.ready = true;
-    if (popup.deciding == DecidingDocument::Initial && !popup.committed)
-        check_document(popup, webview);
-    else
-        show_when_ready(popup);
+    carry_out(popup, popup.life.ready_to_show());
 }
 
 void on_title(WebKitWebView* webview, GParamSpec*, gpointer data)
@@ -203,7 +177,8 @@ void on_title(WebKitWebView* webview, GParamSpec*, gpointer data)
 void on_close(WebKitWebView*, gpointer data)
 {
     support::assert_main_thread();
-    close_later(static_cast<Popup*>(data)->window);
+    auto& popup = *static_cast<Popup*>(data);
+    carry_out(popup, popup.life.close_requested());
 }
 
 // The web process is shared with window `main`, which shows its own retry
@@ -212,72 +187,92 @@ void on_close(WebKitWebView*, gpointer data)
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
 {
     support::assert_main_thread();
-    close_later(static_cast<Popup*>(data)->window);
+    auto& popup = *static_cast<Popup*>(data);
+    carry_out(popup, popup.life.close_requested());
 }
 
-void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data)
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
     support::assert_main_thread();
     if (event != WEBKIT_LOAD_COMMITTED)
         return;
     auto& popup = *static_cast<Popup*>(data);
-    popup.committed = true;
-    check_document(popup, webview);
+    carry_out(popup, popup.life.committed());
 }
 
-// A first navigation that another replaced (a script that set the window's
-// address again, a second click on a link aimed at the same window) ends as
-// cancelled while the next goes on. The engine reports the cancellation
-// before the next load starts, so the pop-up gives it a moment; one still
-// waiting for its first page after that has nothing coming.
-constexpr guint replaced_navigation_grace_ms = 1000;
-
-struct StillLoading {
+struct GraceTimer {
     support::GWeakPtr<WebKitWebView> view;
     std::shared_ptr<Popup> popup;
 };
 
-void close_unless_loading(WebKitWebView* webview, Popup& popup)
+// The grace a first navigation that another replaced gets (popup_life.h).
+void wait_for_grace(Popup& popup)
 {
+    const auto left = popup.life.grace_deadline() - PopupLife::Clock::now();
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     g_timeout_add_full(
-        G_PRIORITY_DEFAULT, replaced_navigation_grace_ms,
+        G_PRIORITY_DEFAULT, static_cast<guint>(ms > 0 ? ms : 0),
         [](gpointer data) -> gboolean {
-            auto& waiting = *static_cast<StillLoading*>(data);
-            auto view = waiting.view.lock();
-            if (view && !waiting.popup->committed && !webkit_web_view_is_loading(view.get()))
-                close_later(waiting.popup->window);
+            auto& waiting = *static_cast<GraceTimer*>(data);
+            if (auto view = waiting.view.lock()) {
+                PopupLife& life = waiting.popup->life;
+                carry_out(*waiting.popup,
+                          life.grace_over(PopupLife::Clock::now(), webkit_web_view_is_loading(view.get())));
+            }
             return G_SOURCE_REMOVE;
         },
-        new StillLoading { support::GWeakPtr<WebKitWebView>(webview), popup.shared_from_this() },
-        [](gpointer data) { delete static_cast<StillLoading*>(data); });
+        new GraceTimer { support::GWeakPtr<WebKitWebView>(popup.webview), popup.shared_from_this() },
+        [](gpointer data) { delete static_cast<GraceTimer*>(data); });
 }
 
 // A first page that turned into a download (a link to a file aimed at a
 // new window) fails too, before the engine reports its download, which it
 // would drop with the view: the window goes once the download is the
 // downloads'.
-void close_after_downloads(WebKitWebView* webview, Popup& popup)
+void wait_for_downloads(Popup& popup)
 {
-    auto window = std::make_shared<support::GWeakPtr<GtkWindow>>(popup.window);
-    download::after_downloads_reported(webview, [window] {
-        if (auto alive = window->lock())
-            close_later(alive.get());
+    download::after_downloads_reported(popup.webview, [weak = std::weak_ptr<Popup>(popup.shared_from_this())] {
+        if (const auto alive = weak.lock())
+            carry_out(*alive, alive->life.downloads_reported());
     });
+}
+
+void carry_out(Popup& popup, PopupAction action)
+{
+    switch (action) {
+    case PopupAction::Nothing:
+        return;
+    case PopupAction::AskOrigin:
+        ask_origin(popup);
+        return;
+    case PopupAction::Show:
+        set_title(popup, popup.webview);
+        show_popup(popup);
+        return;
+    case PopupAction::Retitle:
+        set_title(popup, popup.webview);
+        return;
+    case PopupAction::WaitForGrace:
+        wait_for_grace(popup);
+        return;
+    case PopupAction::WaitForDownloads:
+        wait_for_downloads(popup);
+        return;
+    case PopupAction::Close:
+        close_later(popup.window);
+        return;
+    }
 }
 
 // A pop-up whose first page never came (unreachable, handed to the desktop,
 // refused on its way) would show nothing at all: it closes instead. Once it
 // has shown a page, a failure is handled as in window `main`.
-gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar*, GError* error, gpointer data)
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data)
 {
     support::assert_main_thread();
     auto& popup = *static_cast<Popup*>(data);
-    if (popup.committed)
-        return FALSE;
-    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
-        close_unless_loading(webview, popup);
-    else
-        close_after_downloads(webview, popup);
+    const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+    carry_out(popup, popup.life.load_failed(cancelled, PopupLife::Clock::now()));
     return FALSE;
 }
 
@@ -285,7 +280,7 @@ void on_window_destroyed(GtkWidget*, gpointer data)
 {
     support::assert_main_thread();
     auto& popup = *static_cast<Popup*>(data);
-    popup.destroyed = true;
+    popup.life.destroyed();
     if (auto windows = popup.windows.lock())
         windows->forget(popup.label);
 }
@@ -325,16 +320,19 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
 
     const std::string label = popup_label(++m_serial);
     std::weak_ptr<PopupWindows> weak = weak_from_this();
-    const auto popup = std::make_shared<Popup>();
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const auto target = url::Url::parse(uri && *uri ? uri : "about:blank");
+    // A pop-up the shell loads has nothing to wait for from the engine: it
+    // shows with its first page.
+    const auto popup = std::make_shared<Popup>(target ? deciding_document(*target) : DecidingDocument::FirstLoaded,
+                                               load == navigation::PopupLoad::ByShell ? PopupLife::Opener::Shell
+                                                                                      : PopupLife::Opener::Engine);
     popup->windows = weak;
     popup->label = label;
     popup->window = GTK_WINDOW(window);
     popup->webview = webview;
     popup->allowed = &m_allowed;
     measure_opener(GTK_WIDGET(opener), popup->opener, popup->screen);
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const auto target = url::Url::parse(uri && *uri ? uri : "about:blank");
-    popup->deciding = target ? deciding_document(*target) : DecidingDocument::FirstLoaded;
     // The window shows only once the document it holds is found to be the
     // web app's (popup_document.h); until then it is not even mapped.
     // Before the navigation hook's handler, which may stop the signal.
@@ -361,11 +359,8 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
 
     m_open.emplace(label, GTK_WINDOW(window));
     m_registry.add(label, WindowEntry { GTK_WINDOW(window), webview, label });
-    if (load == navigation::PopupLoad::ByShell) {
-        // Nothing to wait for from the engine: it shows with its first page.
-        popup->ready = true;
+    if (load == navigation::PopupLoad::ByShell)
         webkit_web_view_load_request(webview, webkit_navigation_action_get_request(action));
-    }
     return webview;
 }
 
