@@ -1,5 +1,6 @@
 #include "navigation/retry_page_gtk.h"
 
+#include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 
 #include <string>
@@ -10,23 +11,18 @@ void load_from_main_loop(WebKitWebView* webview, std::string address, std::chron
 {
     support::assert_main_thread();
     struct Pending {
-        WebKitWebView* webview;
+        support::GObjectPtr<WebKitWebView> webview;
         std::string url;
     };
-    auto* pending = new Pending { WEBKIT_WEB_VIEW(g_object_ref(webview)), std::move(address) };
+    auto* pending = new Pending { support::GObjectPtr<WebKitWebView>::retain(webview), std::move(address) };
     g_timeout_add_full(
         G_PRIORITY_DEFAULT_IDLE, static_cast<guint>(delay.count()),
         [](gpointer data) -> gboolean {
             const auto& load = *static_cast<Pending*>(data);
-            webkit_web_view_load_uri(load.webview, load.url.c_str());
+            webkit_web_view_load_uri(load.webview.get(), load.url.c_str());
             return G_SOURCE_REMOVE;
         },
-        pending,
-        [](gpointer data) {
-            auto* done = static_cast<Pending*>(data);
-            g_object_unref(done->webview);
-            delete done;
-        });
+        pending, [](gpointer data) { delete static_cast<Pending*>(data); });
 }
 
 void show_retry_page(WebKitWebView* webview, RetryReason reason, std::chrono::milliseconds delay)

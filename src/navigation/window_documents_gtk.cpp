@@ -5,6 +5,7 @@
 #include "navigation/window_documents.h"
 #include "support/real_presses_gtk.h"
 #include "support/run_on_main_glib.h"
+#include "support/script_string_gtk.h"
 #include "support/signal_glib.h"
 
 #include <memory>
@@ -51,17 +52,9 @@ void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
 {
     support::assert_main_thread();
     const std::unique_ptr<OriginQuestion> question(static_cast<OriginQuestion*>(data));
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
     std::optional<origins::Origin> origin;
-    if (value && jsc_value_is_string(value)) {
-        g_autofree char* text = jsc_value_to_string(value);
-        origin = origins::Origin::parse(text ? text : "");
-    }
-    if (value)
-        g_object_unref(value);
-    if (error)
-        g_error_free(error);
+    if (const auto text = support::finish_script_string(WEBKIT_WEB_VIEW(source), result))
+        origin = origins::Origin::parse(*text);
     // An answer about a document since replaced says nothing of the one
     // shown now, which has a question of its own. Not knowing is not
     // allowing: a document that could not answer is judged as no one's.

@@ -147,7 +147,7 @@ int run(Application& application)
     char program[] = "zelvani";
     char* argv_storage[] = { program, nullptr };
     char** argv = argv_storage;
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     windows::adopt_desktop_identity(application.config());
     // Every change to the environment comes first, while no other thread
     // can read it: from here on the instance claim's bus connection, the
@@ -175,8 +175,6 @@ int run(Application& application)
     if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
         std::fprintf(stderr, "Failed to initialize gtk backend!: %s\n",
                      error ? error->message : "the display could not be opened");
-        if (error)
-            g_error_free(error);
         return exit_fatal;
     }
     give_startup_id_to_display(launch_startup_id);

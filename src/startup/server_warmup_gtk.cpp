@@ -3,6 +3,7 @@
 #include "connect/connect.h"
 #include "connect/early_check.h"
 #include "connect/server_check_program.h"
+#include "support/gobject_ptr_glib.h"
 
 #include <webkit2/webkit2.h>
 
@@ -49,10 +50,9 @@ void open_server_connection(const app::Application& application, WebKitWebView* 
     // name or password): the connection opens, and the load goes with the
     // view before it can be decided, so no request is ever sent for it.
     // Related to the window's view, it starts no web process of its own.
-    auto* probe = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(window_view));
-    g_object_ref_sink(probe);
-    webkit_web_view_load_uri(probe, (address->origin() + "/").c_str());
-    g_object_unref(probe);
+    const auto probe = support::GObjectPtr<WebKitWebView>::retain(
+        WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(window_view)));
+    webkit_web_view_load_uri(probe.get(), (address->origin() + "/").c_str());
 }
 
 } // namespace zelvani::startup

@@ -7,6 +7,7 @@
 #include "origins/allowed.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
+#include "support/script_string_gtk.h"
 #include "support/signal_glib.h"
 #include "windows/find_bar_gtk.h"
 #include "windows/popup_document.h"
@@ -127,18 +128,7 @@ void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
     support::assert_main_thread();
     const std::unique_ptr<OriginQuestion> question(static_cast<OriginQuestion*>(data));
     Popup& popup = *question->popup;
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    std::string origin;
-    if (value && jsc_value_is_string(value)) {
-        gchar* text = jsc_value_to_string(value);
-        origin = text ? text : "";
-        g_free(text);
-    }
-    if (value)
-        g_object_unref(value);
-    if (error)
-        g_error_free(error);
+    std::string origin = support::finish_script_string(WEBKIT_WEB_VIEW(source), result).value_or("");
     // Not knowing is not allowing: a view that could not answer closes too.
     const bool may_show = popup.allowed && popup_may_show(origin, *popup.allowed);
     carry_out(popup, popup.life.origin_read(question->serial, std::move(origin), may_show));
