@@ -2,6 +2,7 @@
 
 #include "permissions/answer_gate.h"
 #include "support/gobject_ptr_glib.h"
+#include "support/main_loop_later_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
 
@@ -75,8 +76,6 @@ bool on_screen(const BarState& state)
         && gtk_widget_get_mapped(state.bar) && state.window && gtk_window_is_active(state.window);
 }
 
-gboolean on_gate_opens(gpointer data);
-
 // Brings the gate up to date with what is on screen; `restart` counts the
 // delay again from now (a new question). Until the gate opens the buttons
 // say so to screen readers, and a timeout clears that when it does.
@@ -96,20 +95,13 @@ void refresh(BarState& state, bool restart = false)
     describe(state.deny, open ? "" : not_yet_description);
     if (left && !open) {
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*left).count();
-        state.opens = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(ms), on_gate_opens,
-                                         new std::weak_ptr<BarState>(state.weak_from_this()),
-                                         [](gpointer data) { delete static_cast<std::weak_ptr<BarState>*>(data); });
+        state.opens = support::run_later(std::chrono::milliseconds(ms), [weak = state.weak_from_this()] {
+            if (const auto alive = weak.lock()) {
+                alive->opens = 0; // this source ends when it returns
+                refresh(*alive);
+            }
+        });
     }
-}
-
-gboolean on_gate_opens(gpointer data)
-{
-    support::assert_main_thread();
-    if (const auto state = static_cast<std::weak_ptr<BarState>*>(data)->lock()) {
-        state->opens = 0; // this source ends when it returns
-        refresh(*state);
-    }
-    return G_SOURCE_REMOVE;
 }
 
 void answer(BarState& state, Answer given)

@@ -6,6 +6,7 @@
 #include "download/script_download_budget_gtk.h"
 #include "origins/allowed.h"
 #include "support/gobject_ptr_glib.h"
+#include "support/main_loop_later_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/script_string_gtk.h"
 #include "support/signal_glib.h"
@@ -64,16 +65,8 @@ void say_in_console(WebKitWebView* webview, const char* text)
 // failures, and asks for "close", from inside its own machinery.
 void close_later(GtkWindow* window)
 {
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
-        [](gpointer data) -> gboolean {
-            auto& weak = *static_cast<support::GWeakPtr<GtkWidget>*>(data);
-            if (auto widget = weak.lock())
-                gtk_widget_destroy(widget.get());
-            return G_SOURCE_REMOVE;
-        },
-        new support::GWeakPtr<GtkWidget>(GTK_WIDGET(window)),
-        [](gpointer data) { delete static_cast<support::GWeakPtr<GtkWidget>*>(data); });
+    support::run_later_while_alive<GtkWidget>(GTK_WIDGET(window), std::chrono::milliseconds::zero(), gtk_widget_destroy,
+                                              G_PRIORITY_DEFAULT_IDLE);
 }
 
 // Where the window of `opener` is on the screen, and the work area of the
@@ -190,29 +183,15 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
     carry_out(popup, popup.life.committed());
 }
 
-struct GraceTimer {
-    support::GWeakPtr<WebKitWebView> view;
-    std::shared_ptr<Popup> popup;
-};
-
 // The grace a first navigation that another replaced gets (popup_life.h).
 void wait_for_grace(Popup& popup)
 {
     const auto left = popup.life.grace_deadline() - PopupLife::Clock::now();
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(ms > 0 ? ms : 0),
-        [](gpointer data) -> gboolean {
-            auto& waiting = *static_cast<GraceTimer*>(data);
-            if (auto view = waiting.view.lock()) {
-                PopupLife& life = waiting.popup->life;
-                carry_out(*waiting.popup,
-                          life.grace_over(PopupLife::Clock::now(), webkit_web_view_is_loading(view.get())));
-            }
-            return G_SOURCE_REMOVE;
-        },
-        new GraceTimer { support::GWeakPtr<WebKitWebView>(popup.webview), popup.shared_from_this() },
-        [](gpointer data) { delete static_cast<GraceTimer*>(data); });
+    support::run_later_while_alive<WebKitWebView>(
+        popup.webview, std::chrono::milliseconds(ms), [waiting = popup.shared_from_this()](WebKitWebView* view) {
+            carry_out(*waiting, waiting->life.grace_over(PopupLife::Clock::now(), webkit_web_view_is_loading(view)));
+        });
 }
 
 // A first page that turned into a download (a link to a file aimed at a
