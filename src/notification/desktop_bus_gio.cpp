@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,16 +27,6 @@ constexpr const char* server_interface = "org.freedesktop.Notifications";
 constexpr int reply_timeout_ms = 25'000;
 
 using support::GObjectPtr;
-
-std::string take_message(GError* error, std::string_view what)
-{
-    std::string text(what);
-    if (error && error->message) {
-        text += ": ";
-        text += error->message;
-    }
-    return text;
-}
 
 // A D-Bus string is valid UTF-8 without U+0000. GVariant takes C strings, so
 // an embedded NUL would silently cut the text short and invalid UTF-8 would
@@ -87,86 +78,6 @@ GVariant* notify_arguments(const NotifyCall& call)
     };
     return g_variant_new_tuple(children, G_N_ELEMENTS(children));
 }
-
-// A private connection to a message bus, closed (not just unreferenced) when
-// the task is done, so the socket goes away with the task even if GDBus's
-// own worker still holds a reference for a moment.
-class BusConnection {
-public:
-    static std::expected<BusConnection, std::string> open(const std::string& address)
-    {
-        g_autoptr(GError) error = nullptr;
-        auto connection = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
-            address.c_str(), support::session_bus_flags, nullptr, nullptr, &error));
-        if (!connection)
-            return std::unexpected(take_message(error, "cannot connect to the session bus"));
-        return BusConnection(std::move(connection));
-    }
-
-    BusConnection(BusConnection&&) noexcept = default;
-    BusConnection& operator=(BusConnection&&) = delete;
-    ~BusConnection()
-    {
-        if (m_connection)
-            g_dbus_connection_close_sync(m_connection.get(), nullptr, nullptr);
-    }
-
-    // Calls a method of the notification server; `arguments` is floating and
-    // consumed. The reply is checked against `reply_type`; the caller owns it.
-    std::expected<GVariant*, std::string> call(const char* method, GVariant* arguments, const GVariantType* reply_type)
-    {
-        g_autoptr(GError) error = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(m_connection.get(), server_name, server_path, server_interface,
-                                                      method, arguments, reply_type, G_DBUS_CALL_FLAGS_NONE,
-                                                      reply_timeout_ms, nullptr, &error);
-        if (!reply)
-            return std::unexpected(take_message(error, std::string(method) + " failed"));
-        return reply;
-    }
-
-private:
-    explicit BusConnection(GObjectPtr<GDBusConnection> connection) : m_connection(std::move(connection)) {}
-    GObjectPtr<GDBusConnection> m_connection;
-};
-
-} // namespace
-
-std::expected<std::uint32_t, std::string> send_notify(const std::string& bus_address, const NotifyCall& call)
-{
-    if (!all_dbus_strings(call))
-        return std::unexpected("Notify failed: a text is not a valid D-Bus string (invalid UTF-8 or U+0000)");
-
-    auto connection = BusConnection::open(bus_address);
-    if (!connection)
-        return std::unexpected(connection.error());
-    auto reply = connection->call("Notify", notify_arguments(call), G_VARIANT_TYPE("(u)"));
-    if (!reply)
-        return std::unexpected(reply.error());
-
-    g_autoptr(GVariant) answer = *reply;
-    guint32 id = 0;
-    g_variant_get(answer, "(u)", &id);
-    return id;
-}
-
-std::expected<void, std::string> send_close_notifications(const std::string& bus_address,
-                                                          std::span<const std::uint32_t> ids)
-{
-    if (ids.empty())
-        return {};
-    auto connection = BusConnection::open(bus_address);
-    if (!connection)
-        return std::unexpected(connection.error());
-    for (const std::uint32_t id : ids) {
-        auto reply = connection->call("CloseNotification", g_variant_new("(u)", id), G_VARIANT_TYPE_UNIT);
-        if (!reply)
-            return std::unexpected(reply.error());
-        g_variant_unref(*reply); // an empty tuple
-    }
-    return {};
-}
-
-namespace {
 
 // Delivery for the shell: one connection to the session bus, made when the
 // first notification needs it and made again after it closes, and calls

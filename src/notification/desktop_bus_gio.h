@@ -1,31 +1,13 @@
 #pragma once
 
 #include "notification/desktop_bus.h"
-#include "notification/notify_call.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <expected>
 #include <functional>
-#include <span>
-#include <string>
 
 namespace zelvani::notification {
 
 // Glue over GDBus.
-//
-// `send_notify` and `send_close_notifications` block on the bus (tests and
-// tools use them to check the calls' exact form); each opens its own
-// connection to `bus_address` and closes it again.
-
-// Sends one Notify call and returns the id the server gave it. The error
-// text exists for tests; the shell drops it.
-std::expected<std::uint32_t, std::string> send_notify(const std::string& bus_address, const NotifyCall& call);
-
-// Sends one CloseNotification call per id, in order, over one connection.
-// Stops at the first failure.
-std::expected<void, std::string> send_close_notifications(const std::string& bus_address,
-                                                          std::span<const std::uint32_t> ids);
 
 // Calls in flight at once (waiting for the bus or for the server's reply);
 // a server that never answers holds each for the whole 25-second timeout.
