@@ -1,6 +1,7 @@
 #include "notification/desktop_bus_gio.h"
 
 #include "support/gobject_ptr_glib.h"
+#include "support/run_on_main_glib.h"
 #include "support/session_bus_address.h"
 #include "support/session_bus_gio.h"
 
@@ -8,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,37 +96,26 @@ public:
     // `arguments` is floating and consumed.
     void call(const char* method, GVariant* arguments, const GVariantType* reply_type)
     {
+        support::assert_main_thread();
         g_autoptr(GVariant) owned = g_variant_ref_sink(arguments);
         const std::string address = support::session_bus_address(support::current_bus_environment());
-        GDBusConnection* ready = nullptr;
-        bool start_connecting = false;
-        {
-            std::lock_guard lock(m_lock);
-            if (m_in_flight >= m_max_in_flight)
-                return;
-            ++m_in_flight;
-            // The environment decides the bus at every delivery; a new
-            // address means a new connection.
-            if (m_connection && address != m_address)
-                m_connection = {};
-            if (m_connection && !g_dbus_connection_is_closed(m_connection.get())) {
-                ready = static_cast<GDBusConnection*>(g_object_ref(m_connection.get()));
-            } else {
-                m_waiting.push_back({ method, g_variant_ref(owned), reply_type });
-                if (!m_connecting || address != m_address) {
-                    m_connecting = true;
-                    m_address = address;
-                    ++m_generation;
-                    start_connecting = true;
-                }
-            }
+        if (m_in_flight >= m_max_in_flight)
+            return;
+        ++m_in_flight;
+        // The environment decides the bus at every delivery; a new address
+        // means a new connection.
+        if (m_connection && address != m_address)
+            m_connection = {};
+        if (m_connection && !g_dbus_connection_is_closed(m_connection.get())) {
+            send(m_connection.get(), { method, g_variant_ref(owned), reply_type });
+            return;
         }
-        if (ready) {
-            send(ready, { method, g_variant_ref(owned), reply_type });
-            g_object_unref(ready);
+        m_waiting.push_back({ method, g_variant_ref(owned), reply_type });
+        if (!m_connecting || address != m_address) {
+            m_connecting = true;
+            m_address = address;
+            connect(address, ++m_generation);
         }
-        if (start_connecting)
-            connect(address);
     }
 
 private:
@@ -143,19 +132,15 @@ private:
         std::uint64_t generation = 0;
     };
 
-    void connect(const std::string& address)
+    void connect(const std::string& address, std::uint64_t generation)
     {
-        std::uint64_t generation = 0;
-        {
-            std::lock_guard lock(m_lock);
-            generation = m_generation;
-        }
         g_dbus_connection_new_for_address(address.c_str(), support::session_bus_flags, nullptr, nullptr, on_connected,
                                           new Step { shared_from_this(), generation });
     }
 
     static void on_connected(GObject*, GAsyncResult* result, gpointer data)
     {
+        support::assert_main_thread();
         std::unique_ptr<Step> step(static_cast<Step*>(data));
         g_autoptr(GError) error = nullptr;
         auto connection = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_finish(result, &error));
@@ -164,22 +149,15 @@ private:
 
     void connected(GObjectPtr<GDBusConnection> connection, std::uint64_t generation)
     {
-        std::vector<Call> waiting;
-        std::size_t in_flight = 0;
-        {
-            std::lock_guard lock(m_lock);
-            if (generation != m_generation)
-                return; // a newer attempt (another bus) owns the waiting calls
-            m_connecting = false;
-            waiting = std::exchange(m_waiting, {});
-            if (connection) {
-                m_connection = GObjectPtr<GDBusConnection>::adopt(
-                    static_cast<GDBusConnection*>(g_object_ref(connection.get())));
-            } else {
-                m_in_flight -= waiting.size(); // no bus: these are lost
-                in_flight = m_in_flight;
-            }
-        }
+        if (generation != m_generation)
+            return; // a newer attempt (another bus) owns the waiting calls
+        m_connecting = false;
+        std::vector<Call> waiting = std::exchange(m_waiting, {});
+        if (connection)
+            m_connection = GObjectPtr<GDBusConnection>::retain(connection.get());
+        else
+            m_in_flight -= waiting.size(); // no bus: these are lost
+        const std::size_t in_flight = m_in_flight;
         for (Call& call : waiting) {
             if (connection) {
                 send(connection.get(), call);
@@ -190,7 +168,7 @@ private:
         }
     }
 
-    // Outside the lock: the observer may deliver again.
+    // Last in each step: the observer may deliver again.
     void ended(std::size_t in_flight) const
     {
         if (m_on_call_ended)
@@ -207,20 +185,15 @@ private:
 
     static void on_reply(GObject* source, GAsyncResult* result, gpointer data)
     {
+        support::assert_main_thread();
         std::unique_ptr<Step> step(static_cast<Step*>(data));
         // Answer or error, the outcome is dropped; only the count matters.
         g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-        std::size_t in_flight = 0;
-        {
-            std::lock_guard lock(step->delivery->m_lock);
-            in_flight = --step->delivery->m_in_flight;
-        }
-        step->delivery->ended(in_flight);
+        step->delivery->ended(--step->delivery->m_in_flight);
     }
 
     const std::size_t m_max_in_flight;
     const CallEnded m_on_call_ended;
-    std::mutex m_lock;
     GObjectPtr<GDBusConnection> m_connection;
     std::string m_address;
     bool m_connecting = false;

@@ -14,8 +14,8 @@ namespace zelvani::notification {
 inline constexpr std::size_t max_calls_in_flight = 32;
 
 // The shell's desktop bus. Its functions never block: they start calls that
-// complete on the thread-default main context of the calling thread (the
-// main loop, for the shell), so they must be called where that context runs.
+// complete on the main loop, and only the main thread touches the delivery,
+// so they must be called there (support/run_on_main_glib.h asserts it).
 // One private connection to the session bus (found from the environment,
 // support/session_bus_address.h, at every call) is made when first needed,
 // kept, and made again after it closes or when the address changes; unlike
@@ -24,7 +24,7 @@ inline constexpr std::size_t max_calls_in_flight = 32;
 // Beyond `max_in_flight` calls in flight, a call is dropped; every failure
 // is ignored.
 //
-// `on_call_ended`, when given, runs on that same context each time a call
+// `on_call_ended`, when given, runs on the main loop each time a call
 // gives its place back (answered, refused, or lost with its connection),
 // with the number still in flight: a lost place would silence notifications
 // for good once the ceiling is reached, so tests watch the count return.

@@ -5,6 +5,7 @@
 #include "notification/notification_plugin.h"
 #include "notification/notify_request.h"
 #include "private_session_bus.h"
+#include "support/run_on_main_glib.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,8 @@ class EmptyBusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The test's thread runs the main loop here, as the shell's does.
+        support::mark_main_thread();
         auto bus = PrivateSessionBus::start();
         ASSERT_TRUE(bus) << bus.error();
         m_bus.emplace(std::move(*bus));
