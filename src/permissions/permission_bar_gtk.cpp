@@ -4,6 +4,7 @@
 #include "support/gobject_ptr_glib.h"
 #include "support/main_loop_later_glib.h"
 #include "support/run_on_main_glib.h"
+#include "support/screen_reader_gtk.h"
 #include "support/signal_glib.h"
 
 #include <memory>
@@ -219,12 +220,6 @@ void on_bar_destroy(GtkWidget*, gpointer data)
     state.stop_timer();
 }
 
-void name_for_screen_readers(GtkWidget* widget, const char* name)
-{
-    if (AtkObject* accessible = gtk_widget_get_accessible(widget))
-        atk_object_set_name(accessible, name);
-}
-
 GtkWidget* answer_button(const SharedState& state, const char* label, GCallback clicked)
 {
     GtkWidget* button = gtk_button_new_with_label(label);
@@ -242,7 +237,7 @@ GtkWidget* create_bar()
     gtk_revealer_set_transition_type(GTK_REVEALER(revealer), GTK_REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
     GtkWidget* row = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(row), GTK_MESSAGE_QUESTION);
-    name_for_screen_readers(row, bar_name);
+    support::name_for_screen_readers(row, bar_name);
     GtkWidget* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(row));
 
     GtkWidget* label = gtk_label_new("");
