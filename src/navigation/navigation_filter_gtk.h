@@ -30,8 +30,8 @@ public:
     void update(const std::vector<std::string>& origins, std::function<void()> then);
 
 private:
-    struct Update;
-    static void on_saved(GObject* store, GAsyncResult* result, gpointer data);
+    static void on_saved(GObject* store, GAsyncResult* result, WebKitUserContentManager* manager,
+                         const LatestUpdate& updates, LatestUpdate::Ticket ticket);
 
     support::GObjectPtr<WebKitUserContentManager> m_manager;
     support::GObjectPtr<WebKitUserContentFilterStore> m_store;

@@ -1,5 +1,6 @@
 #include "notification/desktop_bus_gio.h"
 
+#include "support/async_completion_glib.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/session_bus_address.h"
@@ -125,26 +126,20 @@ private:
         const GVariantType* reply_type;
     };
 
-    // What an asynchronous step carries to its completion: the delivery,
-    // kept alive until then, and which connection attempt it belongs to.
-    struct Step {
-        std::shared_ptr<SessionDelivery> delivery;
-        std::uint64_t generation = 0;
-    };
-
     void connect(const std::string& address, std::uint64_t generation)
     {
-        g_dbus_connection_new_for_address(address.c_str(), support::session_bus_flags, nullptr, nullptr, on_connected,
-                                          new Step { shared_from_this(), generation });
-    }
-
-    static void on_connected(GObject*, GAsyncResult* result, gpointer data)
-    {
-        support::assert_main_thread();
-        std::unique_ptr<Step> step(static_cast<Step*>(data));
-        g_autoptr(GError) error = nullptr;
-        auto connection = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_finish(result, &error));
-        step->delivery->connected(std::move(connection), step->generation);
+        // The delivery lives until the attempt ends; the attempt's number
+        // tells whether a newer one took over meanwhile.
+        const auto done = support::on_completion(
+            [delivery = shared_from_this(), generation](GObject*, GAsyncResult* result) {
+                support::assert_main_thread();
+                g_autoptr(GError) error = nullptr;
+                delivery->connected(
+                    GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_finish(result, &error)),
+                    generation);
+            });
+        g_dbus_connection_new_for_address(address.c_str(), support::session_bus_flags, nullptr, nullptr, done.callback,
+                                          done.data);
     }
 
     void connected(GObjectPtr<GDBusConnection> connection, std::uint64_t generation)
@@ -177,19 +172,17 @@ private:
 
     void send(GDBusConnection* connection, Call call)
     {
-        g_dbus_connection_call(connection, server_name, server_path, server_interface, call.method, call.arguments,
-                               call.reply_type, G_DBUS_CALL_FLAGS_NONE, reply_timeout_ms, nullptr, on_reply,
-                               new Step { shared_from_this(), 0 });
-        g_variant_unref(call.arguments);
-    }
-
-    static void on_reply(GObject* source, GAsyncResult* result, gpointer data)
-    {
-        support::assert_main_thread();
-        std::unique_ptr<Step> step(static_cast<Step*>(data));
         // Answer or error, the outcome is dropped; only the count matters.
-        g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-        step->delivery->ended(--step->delivery->m_in_flight);
+        const auto done = support::on_completion(
+            [delivery = shared_from_this()](GObject* source, GAsyncResult* result) {
+                support::assert_main_thread();
+                g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+                delivery->ended(--delivery->m_in_flight);
+            });
+        g_dbus_connection_call(connection, server_name, server_path, server_interface, call.method, call.arguments,
+                               call.reply_type, G_DBUS_CALL_FLAGS_NONE, reply_timeout_ms, nullptr, done.callback,
+                               done.data);
+        g_variant_unref(call.arguments);
     }
 
     const std::size_t m_max_in_flight;

@@ -5,6 +5,7 @@
 #include "download/downloads_gtk.h"
 #include "download/script_download_budget_gtk.h"
 #include "origins/allowed.h"
+#include "support/async_completion_glib.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/main_loop_later_glib.h"
 #include "support/run_on_main_glib.h"
@@ -43,12 +44,6 @@ struct Popup : std::enable_shared_from_this<Popup> {
     const origins::Allowed* allowed = nullptr;
     GdkRectangle features {};
     PopupLife life;
-};
-
-// One question about a pop-up's document, numbered among its questions.
-struct OriginQuestion {
-    std::shared_ptr<Popup> popup;
-    unsigned serial;
 };
 
 // A world of the shell's own, which no page script can reach (see below).
@@ -116,15 +111,14 @@ void set_title(Popup& popup, WebKitWebView* webview)
 
 void carry_out(Popup& popup, PopupAction action);
 
-void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
+// The answer to the question numbered `serial` among the pop-up's questions.
+void on_origin_read(Popup& popup, unsigned serial, GObject* source, GAsyncResult* result)
 {
     support::assert_main_thread();
-    const std::unique_ptr<OriginQuestion> question(static_cast<OriginQuestion*>(data));
-    Popup& popup = *question->popup;
     std::string origin = support::finish_script_string(WEBKIT_WEB_VIEW(source), result).value_or("");
     // Not knowing is not allowing: a view that could not answer closes too.
     const bool may_show = popup.allowed && popup_may_show(origin, *popup.allowed);
-    carry_out(popup, popup.life.origin_read(question->serial, std::move(origin), may_show));
+    carry_out(popup, popup.life.origin_read(serial, std::move(origin), may_show));
 }
 
 // Asks the engine for the origin of the document the pop-up holds now. The
@@ -139,8 +133,12 @@ void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
 void ask_origin(Popup& popup)
 {
     static constexpr char read_origin[] = "self.origin";
-    webkit_web_view_evaluate_javascript(popup.webview, read_origin, -1, origin_world, nullptr, nullptr, on_origin_read,
-                                        new OriginQuestion { popup.shared_from_this(), popup.life.question() });
+    const auto answered = support::on_completion(
+        [held = popup.shared_from_this(), serial = popup.life.question()](GObject* source, GAsyncResult* result) {
+            on_origin_read(*held, serial, source, result);
+        });
+    webkit_web_view_evaluate_javascript(popup.webview, read_origin, -1, origin_world, nullptr, nullptr,
+                                        answered.callback, answered.data);
 }
 
 void on_ready_to_show(WebKitWebView* webview, gpointer data)
