@@ -8,6 +8,7 @@
 #include "support/async_completion_glib.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/main_loop_later_glib.h"
+#include "support/page_console_gtk.h"
 #include "support/run_on_main_glib.h"
 #include "support/script_string_gtk.h"
 #include "support/signal_glib.h"
@@ -48,13 +49,6 @@ struct Popup : std::enable_shared_from_this<Popup> {
 
 // A world of the shell's own, which no page script can reach (see below).
 constexpr const char* origin_world = "zelvani-popup-origin";
-
-void say_in_console(WebKitWebView* webview, const char* text)
-{
-    const std::string script = std::string("console.warn(") + "\"" + text + "\")";
-    webkit_web_view_evaluate_javascript(webview, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
-}
 
 // Destroyed from a main-loop source: the engine reports crashes and
 // failures, and asks for "close", from inside its own machinery.
@@ -258,7 +252,7 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
 {
     support::assert_main_thread();
     if (m_open.size() >= static_cast<std::size_t>(max_open_popups)) {
-        say_in_console(opener, popup_limit_text);
+        support::warn_in_page_console(opener, popup_limit_text);
         return nullptr;
     }
     // The related view shares the opener's web process, website data,
