@@ -22,13 +22,12 @@ std::optional<url::Url> server_config_address(const app::Application& applicatio
 
 void start_early_server_check(app::Application& application)
 {
-    auto* early_check = application.state().get<connect::EarlyCheck>();
-    auto* checks = application.state().get<connect::ServerChecks>();
     const auto address = server_config_address(application);
-    if (!early_check || !checks || !address)
+    if (!address)
         return; // the first connect checks, and fails, as it would anyway
-    early_check->start(*address, application.tasks(),
-                       [checks](const url::Url& config_address) { return checks->run(config_address); });
+    connect::ServerChecks& checks = application.server_checks();
+    application.early_check().start(*address, application.tasks(),
+                                    [&checks](const url::Url& config_address) { return checks.run(config_address); });
 }
 
 void prefetch_server_name(const app::Application& application, WebKitWebContext* context)
