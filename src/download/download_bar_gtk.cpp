@@ -4,6 +4,7 @@
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/screen_reader_gtk.h"
+#include "support/sliding_bar_gtk.h"
 
 namespace zelvani::download {
 
@@ -70,8 +71,7 @@ GtkLabel* label_of(GtkWidget* row)
 
 GtkWidget* create_download_bar()
 {
-    GtkWidget* revealer = gtk_revealer_new();
-    gtk_revealer_set_transition_type(GTK_REVEALER(revealer), GTK_REVEALER_TRANSITION_TYPE_SLIDE_UP);
+    GtkWidget* revealer = support::new_sliding_bar(support::BarEdge::below);
     GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(revealer), rows);
     gtk_widget_show(rows);

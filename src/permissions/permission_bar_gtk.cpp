@@ -6,6 +6,7 @@
 #include "support/run_on_main_glib.h"
 #include "support/screen_reader_gtk.h"
 #include "support/signal_glib.h"
+#include "support/sliding_bar_gtk.h"
 
 #include <memory>
 
@@ -232,9 +233,8 @@ GtkWidget* answer_button(const SharedState& state, const char* label, GCallback 
 GtkWidget* create_bar()
 {
     auto state = std::make_shared<BarState>();
-    GtkWidget* revealer = gtk_revealer_new();
+    GtkWidget* revealer = support::new_sliding_bar(support::BarEdge::above);
     state->bar = revealer;
-    gtk_revealer_set_transition_type(GTK_REVEALER(revealer), GTK_REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
     GtkWidget* row = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(row), GTK_MESSAGE_QUESTION);
     support::name_for_screen_readers(row, bar_name);

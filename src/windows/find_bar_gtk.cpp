@@ -4,6 +4,7 @@
 #include "support/run_on_main_glib.h"
 #include "support/screen_reader_gtk.h"
 #include "support/signal_glib.h"
+#include "support/sliding_bar_gtk.h"
 #include "windows/find_status.h"
 
 #include <gtk/gtk.h>
@@ -217,8 +218,7 @@ void add_find_bar(WebKitWebView* webview)
     GtkWidget* box = gtk_widget_get_parent(GTK_WIDGET(webview));
     g_return_if_fail(GTK_IS_BOX(box));
 
-    GtkWidget* revealer = gtk_revealer_new();
-    gtk_revealer_set_transition_type(GTK_REVEALER(revealer), GTK_REVEALER_TRANSITION_TYPE_SLIDE_UP);
+    GtkWidget* revealer = support::new_sliding_bar(support::BarEdge::below);
     GtkWidget* row = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(row), GTK_MESSAGE_OTHER);
     gtk_container_add(GTK_CONTAINER(revealer), row);
