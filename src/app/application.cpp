@@ -2,6 +2,8 @@
 
 #include "app/plugins.h"
 #include "notification/executable_name.h"
+#include "notification/notification_bridge_plugin.h"
+#include "notification/notification_page_scripts.h"
 #include "origins/allowed.h"
 
 namespace zelvani::app {
@@ -18,6 +20,10 @@ std::expected<std::unique_ptr<Application>, std::string> Application::create(con
         return std::unexpected(authority.error());
     application->m_authority = std::move(*authority);
 
+    auto notification_scripts = notification::NotificationPageScripts::render();
+    if (!notification_scripts)
+        return std::unexpected(notification_scripts.error());
+
     const auto& security = config.security;
     bridge::Bridge::Setup setup {
         .authority = [&authority = *application->m_authority](std::string_view key, std::string_view window,
@@ -32,6 +38,7 @@ std::expected<std::unique_ptr<Application>, std::string> Application::create(con
         .scripts = {
             .freeze_prototype = security.freeze_prototype ? bridge::FreezePrototype::On : bridge::FreezePrototype::Off,
             .page_api = config.page_api_global ? bridge::PageApiGlobal::On : bridge::PageApiGlobal::Off,
+            .page_api_namespaces = { std::move(notification_scripts->page_api_namespace) },
         },
     };
     auto bridge = bridge::Bridge::create(std::move(setup));
@@ -55,7 +62,7 @@ std::expected<std::unique_ptr<Application>, std::string> Application::create(con
     // The registry order is the order of the plugins' page scripts: the
     // application's plugins first, then the built-in ones.
     auto& plugins = application->m_bridge->plugins();
-    plugins.add(notification_bridge_plugin(application->m_notifications, std::move(page_scripts->notification_shim)));
+    plugins.add(notification::bridge_plugin(application->m_notifications, std::move(notification_scripts->shim)));
     plugins.add(command_free_plugin("opener"));
     plugins.add(page_script_plugin("path", std::move(page_scripts->path_separators)));
     plugins.add(page_script_plugin("event", std::move(page_scripts->event_internals)));

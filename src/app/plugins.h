@@ -1,17 +1,13 @@
 #pragma once
 
 #include "bridge/plugin_registry.h"
-#include "notification/notification_plugin.h"
 
-#include <memory>
 #include <string>
 
 namespace zelvani::app {
 
-// The application's plugins as the bridge sees them, in the order they are
-// registered (which is also the order of their page scripts).
-bridge::Plugin notification_bridge_plugin(std::shared_ptr<notification::NotificationPlugin> plugin,
-                                          std::string page_script);
+// The built-in plugins as the bridge sees them (the notification plugin's
+// adapter is `notification/notification_bridge_plugin.h`).
 
 // A plugin that only brings a page script: it handles no command, so a call
 // that were ever granted would be answered "not found".

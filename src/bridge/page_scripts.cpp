@@ -2,11 +2,13 @@
 
 #include "bridge/limits.h"
 #include "bridge/names.h"
+#include "bridge/page_api/page_api_sources.h"
 #include "bridge/script_template.h"
 #include "bridge/scripts/page_script_sources.h"
-#include "support/ascii.h"
 
-#include <array>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace zelvani::bridge {
 
@@ -22,18 +24,7 @@ static_assert(names::fetch_channel_data_command.starts_with("plugin:")
               "the fetch command is the channel plugin's fetch");
 
 // Identifiers pasted raw into scripts must be plain identifiers.
-constexpr bool is_identifier(std::string_view name)
-{
-    if (name.empty() || support::is_ascii_digit(name[0]))
-        return false;
-    for (char c : name) {
-        if (!(support::is_ascii_alphanumeric(c) || c == '_' || c == '$'))
-            return false;
-    }
-    return true;
-}
-static_assert(is_identifier(names::page_api_variable) && is_identifier(names::notification_api_variable)
-              && is_identifier(names::opener_api_variable));
+static_assert(is_script_identifier(names::page_api_variable) && is_script_identifier(names::opener_api_variable));
 
 std::string_view protocol_scheme(LocalContentProtocol protocol)
 {
@@ -73,7 +64,6 @@ std::vector<TemplateValue> common_values(const PageScriptSettings& settings)
         TemplateValue::json("CHANNEL_PREFIX", names::channel_argument_prefix),
         TemplateValue::json("MAX_PENDING_CALLS", limits::max_pending_calls),
         TemplateValue::json("EVENT_PLUGIN_INTERNALS", names::event_plugin_internals),
-        TemplateValue::raw("NOTIFICATION_API_VARIABLE", std::string(names::notification_api_variable)),
         TemplateValue::raw("OPENER_API_VARIABLE", std::string(names::opener_api_variable)),
         TemplateValue::json("NAMES",
                             json {
@@ -87,68 +77,72 @@ std::vector<TemplateValue> common_values(const PageScriptSettings& settings)
     };
 }
 
+// One script of the render pass. Its text goes into `into`, or else becomes
+// the raw value of the placeholder `token` for the steps after it. Only a
+// step that says so sees the invoke key.
+struct RenderStep {
+    enum class Key { Withheld, Given };
+
+    std::string_view script;
+    std::string_view token = {};
+    std::string* into = nullptr;
+    Key key = Key::Withheld;
+};
+
+std::expected<void, std::string> render_in_order(std::vector<TemplateValue> values, std::span<const RenderStep> steps,
+                                                 std::optional<TemplateValue> invoke_key = std::nullopt)
+{
+    // The key goes first, so the steps that may not see it take the rest.
+    const std::size_t withheld = invoke_key ? 1 : 0;
+    if (invoke_key)
+        values.insert(values.begin(), std::move(*invoke_key));
+    for (const RenderStep& step : steps) {
+        const std::span<const TemplateValue> seen = std::span<const TemplateValue>(values).subspan(
+            step.key == RenderStep::Key::Given ? 0 : withheld);
+        auto rendered = render_script(step.script, seen);
+        if (!rendered)
+            return std::unexpected(rendered.error());
+        if (step.into)
+            *step.into = std::move(*rendered);
+        else
+            values.push_back(TemplateValue::raw(step.token, std::move(*rendered)));
+    }
+    return {};
+}
+
 } // namespace
 
 std::expected<PageScripts, std::string> PageScripts::create(std::string_view invoke_key,
                                                             const PageScriptSettings& settings)
 {
     std::vector<TemplateValue> values = common_values(settings);
-    PageScripts out;
-
-    auto render = [&](std::string_view script, std::string& into) -> bool {
-        auto rendered = render_script(script, values);
-        if (!rendered)
-            return false;
-        into = std::move(*rendered);
-        return true;
-    };
-    std::string encoder;
-    std::string pattern;
-    std::string dispatcher;
-    std::string callback_core;
-    std::string event_registry;
-    std::string notification_api;
-    std::string opener_api;
-    for (auto [script, into] : std::array<std::pair<std::string_view, std::string*>, 8> { {
-             { scripts::shell_marker, &out.m_shell_marker },
-             { scripts::payload_encoder, &encoder },
-             { scripts::pattern, &pattern },
-             { scripts::dispatcher, &dispatcher },
-             { scripts::callback_core, &callback_core },
-             { scripts::event_registry, &event_registry },
-             { scripts::notification_api, &notification_api },
-             { scripts::opener_api, &opener_api },
-         } }) {
-        auto rendered = render_script(script, values);
-        if (!rendered)
-            return std::unexpected(rendered.error());
-        *into = std::move(*rendered);
-    }
-
-    values.push_back(TemplateValue::json("INVOKE_KEY", invoke_key));
-    values.push_back(TemplateValue::raw("PAYLOAD_ENCODER", std::move(encoder)));
     values.push_back(TemplateValue::raw("FREEZE_PROTOTYPE", std::string(freeze_step(settings.freeze_prototype))));
-    values.push_back(TemplateValue::raw("PATTERN_STEP", std::move(pattern)));
-    values.push_back(TemplateValue::raw("DISPATCHER", std::move(dispatcher)));
-    values.push_back(TemplateValue::raw("CALLBACK_CORE", std::move(callback_core)));
-    values.push_back(TemplateValue::raw("EVENT_REGISTRY", std::move(event_registry)));
-    // The page API object is one script made of fragments that share its
-    // scope; each fragment is rendered first, so their values are filled in.
-    for (auto [token, fragment] : std::array<std::pair<std::string_view, std::string_view>, 4> { {
-             { "PAGE_API_CORE", scripts::page_api_core },
-             { "PAGE_API_DPI", scripts::page_api_dpi },
-             { "PAGE_API_NAMESPACES", scripts::page_api_namespaces },
-             { "PAGE_API_MOCKS", scripts::page_api_mocks },
-         } }) {
-        auto rendered = render_script(fragment, values);
-        if (!rendered)
-            return std::unexpected(rendered.error());
-        values.push_back(TemplateValue::raw(token, std::move(*rendered)));
-    }
+    PageScripts out;
     std::string page_api;
-    if (!render(scripts::transport, out.m_transport) || !render(scripts::init_bundle, out.m_init_bundle)
-        || !render(scripts::page_api, page_api))
-        return std::unexpected("a page script has a placeholder without a value");
+    std::string opener_api;
+    // In the order a step needs the ones before it: the parts of the init
+    // bundle, and the fragments of the page API object, which share its
+    // scope, come before the scripts that embed them.
+    const RenderStep steps[] = {
+        { .script = scripts::shell_marker, .into = &out.m_shell_marker },
+        { .script = scripts::payload_encoder, .token = "PAYLOAD_ENCODER" },
+        { .script = scripts::pattern, .token = "PATTERN_STEP" },
+        { .script = scripts::dispatcher, .token = "DISPATCHER" },
+        { .script = scripts::callback_core, .token = "CALLBACK_CORE" },
+        { .script = scripts::event_registry, .token = "EVENT_REGISTRY" },
+        { .script = page_api::page_api_core, .token = "PAGE_API_CORE" },
+        { .script = page_api::page_api_dpi, .token = "PAGE_API_DPI" },
+        { .script = page_api::page_api_namespaces, .token = "PAGE_API_NAMESPACES" },
+        { .script = page_api::page_api_mocks, .token = "PAGE_API_MOCKS" },
+        { .script = scripts::transport, .into = &out.m_transport, .key = RenderStep::Key::Given },
+        { .script = scripts::init_bundle, .into = &out.m_init_bundle },
+        { .script = page_api::page_api, .into = &page_api },
+        { .script = page_api::opener_api, .into = &opener_api },
+    };
+    if (auto rendered = render_in_order(std::move(values), steps, TemplateValue::json("INVOKE_KEY", invoke_key));
+        !rendered)
+        return std::unexpected(rendered.error());
+
     switch (settings.page_api) {
     case PageApiGlobal::On:
         out.m_global_api.push_back(std::move(page_api));
@@ -156,9 +150,10 @@ std::expected<PageScripts, std::string> PageScripts::create(std::string_view inv
     case PageApiGlobal::Off:
         break;
     }
-    // Without the page API object these two do nothing, but they still run,
-    // so a page finds their globals in every configuration.
-    out.m_global_api.push_back(std::move(notification_api));
+    // Without the page API object these do nothing, but they still run, so a
+    // page finds their globals in every configuration.
+    out.m_global_api.insert(out.m_global_api.end(), settings.page_api_namespaces.begin(),
+                            settings.page_api_namespaces.end());
     out.m_global_api.push_back(std::move(opener_api));
     // The labels are the only values left; check the template now so that
     // building the list later can fail only on them.
@@ -190,27 +185,23 @@ std::expected<std::vector<std::string>, std::string> PageScripts::injection_scri
 
 std::expected<PluginPageScripts, std::string> PluginPageScripts::render()
 {
-    const TemplateValue values[] = {
-        TemplateValue::json("BRIDGE_OBJECT", names::bridge_object),
-        TemplateValue::json("PATH_SEPARATOR", "/"),
-        TemplateValue::json("PATH_DELIMITER", ":"),
-        TemplateValue::json("EVENT_PLUGIN_INTERNALS", names::event_plugin_internals),
-        TemplateValue::json("DRAG_REGION_ATTRIBUTE", names::drag_region_attribute),
-        // A bare word: the shim tests it as a boolean.
-        TemplateValue::raw("NOTIFICATION_MOBILE_PLATFORM", "false"),
-    };
     PluginPageScripts out;
-    for (auto [script, into] : std::array<std::pair<std::string_view, std::string*>, 4> { {
-             { scripts::notification_shim, &out.notification_shim },
-             { scripts::path_separators, &out.path_separators },
-             { scripts::event_internals, &out.event_internals },
-             { scripts::drag_region, &out.drag_region },
-         } }) {
-        auto rendered = render_script(script, values);
-        if (!rendered)
-            return std::unexpected(rendered.error());
-        *into = std::move(*rendered);
-    }
+    const RenderStep steps[] = {
+        { .script = scripts::path_separators, .into = &out.path_separators },
+        { .script = scripts::event_internals, .into = &out.event_internals },
+        { .script = scripts::drag_region, .into = &out.drag_region },
+    };
+    auto rendered = render_in_order(
+        {
+            TemplateValue::json("BRIDGE_OBJECT", names::bridge_object),
+            TemplateValue::json("PATH_SEPARATOR", "/"),
+            TemplateValue::json("PATH_DELIMITER", ":"),
+            TemplateValue::json("EVENT_PLUGIN_INTERNALS", names::event_plugin_internals),
+            TemplateValue::json("DRAG_REGION_ATTRIBUTE", names::drag_region_attribute),
+        },
+        steps);
+    if (!rendered)
+        return std::unexpected(rendered.error());
     return out;
 }
 

@@ -18,6 +18,10 @@ struct PageScriptSettings {
     FreezePrototype freeze_prototype = FreezePrototype::Off;
     PageApiGlobal page_api = PageApiGlobal::On;
     LocalContentProtocol protocol = LocalContentProtocol::Http;
+    // Namespaces other folders add to the page API object (the notification
+    // one), already rendered: top-level scripts run after the object and
+    // before its opener namespace.
+    std::vector<std::string> page_api_namespaces = {};
 };
 
 // The scripts every top-level document gets before its own, rendered from
@@ -31,10 +35,10 @@ public:
 
     // The injection list in order: the ipc forwarder, the shell marker, the
     // transport, the metadata with these labels, the init bundle, each
-    // plugin page script (wrapped in its own function), then the three
-    // global API scripts (the page API object, unless it is off, and the
-    // notification and opener namespaces, which need it). Each entry is for
-    // the main frame only, at document start.
+    // plugin page script (wrapped in its own function), then the global API
+    // scripts (the page API object, unless it is off, and the namespaces of
+    // the settings and the opener namespace, which need it). Each entry is
+    // for the main frame only, at document start.
     std::expected<std::vector<std::string>, std::string> injection_scripts(
         std::string_view window_label, std::string_view webview_label,
         std::span<const std::string> plugin_scripts = {}) const;
@@ -48,16 +52,16 @@ private:
     std::vector<std::string> m_global_api;
 };
 
-// The page scripts the shell's own plugins bring, rendered with their fixed
-// values; each plugin registers its own. They run as function bodies (see
+// The page scripts the shell's own plugins of this folder bring, rendered
+// with their fixed values; each plugin registers its own (the notification
+// plugin's comes from `notification/`). They run as function bodies (see
 // `injection_scripts`), in the order the plugins were registered.
 struct PluginPageScripts {
     static std::expected<PluginPageScripts, std::string> render();
 
-    std::string notification_shim; // the page's Notification, through the notification plugin
-    std::string path_separators;   // the bridge object's plugins.path
-    std::string event_internals;   // how the page API drops an event listener
-    std::string drag_region;       // marked elements move the window
+    std::string path_separators; // the bridge object's plugins.path
+    std::string event_internals; // how the page API drops an event listener
+    std::string drag_region;     // marked elements move the window
 };
 
 } // namespace zelvani::bridge

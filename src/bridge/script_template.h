@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ascii.h"
+
 #include <nlohmann/json.hpp>
 
 #include <expected>
@@ -28,5 +30,18 @@ struct TemplateValue {
 // brings in is itself read as a placeholder. Fails on a placeholder that has
 // no value, which would otherwise reach the page as a reference error.
 std::expected<std::string, std::string> render_script(std::string_view script, std::span<const TemplateValue> values);
+
+// Whether `name` is a plain identifier, as a name pasted raw into a script
+// must be.
+constexpr bool is_script_identifier(std::string_view name)
+{
+    if (name.empty() || support::is_ascii_digit(name[0]))
+        return false;
+    for (char c : name) {
+        if (!(support::is_ascii_alphanumeric(c) || c == '_' || c == '$'))
+            return false;
+    }
+    return true;
+}
 
 } // namespace zelvani::bridge

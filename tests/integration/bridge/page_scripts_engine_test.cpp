@@ -2,6 +2,7 @@
 #include "bridge/names.h"
 #include "bridge/page_scripts.h"
 #include "node_runner.h"
+#include "notification/notification_page_scripts.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,17 +23,21 @@ constexpr std::string_view key = "Ab0.-:+=^!/*?&<>()[]";
 // reach the page as data, intact.
 const std::string hostile_label = "main\"'\\</script>";
 
-// Runs the whole injection list, with the shell's plugin scripts, in node,
-// which plays the engine (see page_scripts_harness.js), and returns what the
-// page saw.
+// Runs the whole injection list, with the shell's plugin scripts and the
+// notification plugin's, in node, which plays the engine (see
+// page_scripts_harness.js), and returns what the page saw.
 std::optional<json> run_harness(const std::filesystem::path& node,
                                 std::string_view harness_name = "page_scripts_harness.js")
 {
     const auto plugins = PluginPageScripts::render();
-    const auto scripts = PageScripts::create(key, {});
-    if (!plugins || !scripts)
+    const auto notification_scripts = notification::NotificationPageScripts::render();
+    if (!plugins || !notification_scripts)
         return std::nullopt;
-    const std::string plugin_scripts[] = { plugins->notification_shim, plugins->path_separators,
+    const auto scripts = PageScripts::create(key,
+                                             { .page_api_namespaces = { notification_scripts->page_api_namespace } });
+    if (!scripts)
+        return std::nullopt;
+    const std::string plugin_scripts[] = { notification_scripts->shim, plugins->path_separators,
                                            plugins->event_internals, plugins->drag_region };
     const auto list = scripts->injection_scripts("main", hostile_label, plugin_scripts);
     std::ifstream harness_file(std::string(ZELVANI_BRIDGE_TEST_DIR) + "/" + std::string(harness_name));

@@ -31,9 +31,14 @@ TEST(ScriptTemplate, ValuesGoInAsDataInOnePass)
     EXPECT_EQ(render_script("no placeholders", values), "no placeholders");
 }
 
+// A namespace another folder adds to the page API object, as it would come.
+const std::string other_namespace = "// another namespace\nvar __ZELVANI_OTHER_API__ = (function () {})();";
+
 TEST(PageScripts, InjectionListOrderAndValues)
 {
-    const auto scripts = PageScripts::create(key, {});
+    PageScriptSettings settings;
+    settings.page_api_namespaces = { other_namespace };
+    const auto scripts = PageScripts::create(key, settings);
     ASSERT_TRUE(scripts.has_value()) << scripts.error();
     const std::string plugin_scripts[] = { "plugin one", "plugin two" };
     const auto list = scripts->injection_scripts("main", "main", plugin_scripts);
@@ -49,8 +54,9 @@ TEST(PageScripts, InjectionListOrderAndValues)
     }
     EXPECT_EQ((*list)[5], "(function () { plugin one })();");
     EXPECT_EQ((*list)[6], "(function () { plugin two })();");
-    // The global API scripts run unwrapped, each leaving its own global.
-    const std::string_view globals[] = { names::page_api_variable, names::notification_api_variable,
+    // The global API scripts run unwrapped, each leaving its own global: the
+    // page API object, the namespaces given, then the opener namespace.
+    const std::string_view globals[] = { names::page_api_variable, "__ZELVANI_OTHER_API__",
                                          names::opener_api_variable };
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE((*list)[7 + i].starts_with("// ")) << i;
@@ -58,28 +64,26 @@ TEST(PageScripts, InjectionListOrderAndValues)
             << i;
     }
 
-    // Without the page API object only its two dependants remain, and they
-    // do nothing.
-    PageScriptSettings without_api;
+    // Without the page API object only its dependants remain, and they do
+    // nothing.
+    PageScriptSettings without_api = settings;
     without_api.page_api = PageApiGlobal::Off;
     const auto without = PageScripts::create(key, without_api)->injection_scripts("main", "main");
     ASSERT_EQ(without->size(), 7u);
-    EXPECT_NE((*without)[5].find(names::notification_api_variable), std::string::npos);
+    EXPECT_EQ((*without)[5], other_namespace);
+    EXPECT_NE((*without)[6].find(names::opener_api_variable), std::string::npos);
 }
 
 TEST(PluginPageScripts, RenderWithTheirValues)
 {
     const auto scripts = PluginPageScripts::render();
     ASSERT_TRUE(scripts.has_value()) << scripts.error();
-    for (const std::string* script :
-         { &scripts->notification_shim, &scripts->path_separators, &scripts->event_internals, &scripts->drag_region }) {
+    for (const std::string* script : { &scripts->path_separators, &scripts->event_internals, &scripts->drag_region }) {
         EXPECT_EQ(script->find("__ZELVANI_TEMPLATE_"), std::string::npos) << *script;
         // Wrapped into a one-line function, a trailing line comment would
         // swallow the closing brace.
         EXPECT_TRUE(script->ends_with("\n")) << *script;
     }
-    // The platform flag goes in as a bare word, not as JSON.parse('false').
-    EXPECT_NE(scripts->notification_shim.find("const mobilePlatform = false;"), std::string::npos);
 }
 
 TEST(PageScripts, FreezingThePrototypeIsOffByDefault)
