@@ -1,8 +1,6 @@
 #include "app/application.h"
 
 #include "app/plugins.h"
-#include "connect/early_check.h"
-#include "connect/server_check_program.h"
 #include "notification/executable_name.h"
 #include "notification/notification_bridge_plugin.h"
 #include "notification/notification_page_scripts.h"
@@ -69,11 +67,6 @@ std::expected<std::unique_ptr<Application>, std::string> Application::create(con
     plugins.add(page_script_plugin("path", std::move(page_scripts->path_separators)));
     plugins.add(page_script_plugin("event", std::move(page_scripts->event_internals)));
     plugins.add(page_script_plugin("window", std::move(page_scripts->drag_region)));
-
-    // Nothing is allowed in the window until the server has answered once.
-    application->m_state.manage<origins::Allowed>();
-    application->m_state.manage<connect::EarlyCheck>();
-    application->m_state.manage<connect::ServerChecks>();
     return application;
 }
 

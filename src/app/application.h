@@ -1,10 +1,11 @@
 #pragma once
 
-#include "app/managed_state.h"
 #include "app/platform.h"
 #include "bridge/bridge.h"
 #include "config/app_config.h"
 #include "config/command_authority.h"
+#include "connect/early_check.h"
+#include "connect/server_check_program.h"
 #include "notification/notification_plugin.h"
 #include "origins/allowed.h"
 #include "support/task_runner.h"
@@ -23,7 +24,7 @@ namespace zelvani::app {
 class Application {
 public:
     // Draws the invoke key, builds the command authority from the static
-    // grant, registers the plugins in order and the managed state. The
+    // grant and registers the plugins in order. The
     // commands are installed by the toolkit layer, which they need; the
     // desktop's services come in through `platform`. `server_variable` is
     // ZELVANI_SERVER as the process started with it
@@ -40,9 +41,12 @@ public:
     // connect and the server's warm-up use this copy, since no child may
     // find it in the environment.
     const std::optional<std::string>& server_variable() const { return m_server_variable; }
-    ManagedState& state() { return m_state; }
-    // The origins window `main` may show; `create` registers them.
-    origins::Allowed& allowed() { return *m_state.get<origins::Allowed>(); }
+    // The origins window `main` may show: none until the server has
+    // answered once.
+    origins::Allowed& allowed() { return m_allowed; }
+    // The server check queued at start, which the first connect may adopt.
+    connect::EarlyCheck& early_check() { return m_early_check; }
+    connect::ServerChecks& server_checks() { return m_server_checks; }
     config::CommandAuthority& authority() { return *m_authority; }
     bridge::Bridge& bridge() { return *m_bridge; }
     notification::NotificationPlugin& notifications() { return *m_notifications; }
@@ -60,7 +64,9 @@ private:
 
     const config::AppConfig& m_config;
     const std::optional<std::string> m_server_variable;
-    ManagedState m_state;
+    origins::Allowed m_allowed;
+    connect::EarlyCheck m_early_check;
+    connect::ServerChecks m_server_checks;
     std::unique_ptr<config::CommandAuthority> m_authority;
     std::unique_ptr<bridge::Bridge> m_bridge;
     std::shared_ptr<notification::NotificationPlugin> m_notifications;

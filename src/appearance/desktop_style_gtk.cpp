@@ -1,6 +1,7 @@
 #include "appearance/desktop_style_gtk.h"
 
 #include "appearance/color_scheme.h"
+#include "support/async_completion_glib.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/session_bus_address.h"
@@ -72,33 +73,27 @@ struct DesktopStyle::Follower : std::enable_shared_from_this<DesktopStyle::Follo
             g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
     }
 
-    // A weak handle for one asynchronous call's user data, freed by its callback.
-    gpointer weak_handle() { return new std::weak_ptr<Follower>(weak_from_this()); }
-
-    static std::shared_ptr<Follower> take(gpointer handle)
-    {
-        auto* weak = static_cast<std::weak_ptr<Follower>*>(handle);
-        auto follower = weak->lock();
-        delete weak;
-        return follower;
-    }
-
     void start()
     {
         if (settings)
             theme_handler = g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(on_theme_changed), this);
         apply();
         const std::string address = support::session_bus_address(support::current_bus_environment());
+        // An answer that comes after the follower has gone finds it gone.
+        const auto done = support::on_completion(
+            [weak = weak_from_this()](GObject*, GAsyncResult* result) { on_connected(weak, result); });
         g_dbus_connection_new_for_address(address.c_str(), support::session_bus_flags, nullptr, cancellable.get(),
-                                          on_connected, weak_handle());
+                                          done.callback, done.data);
     }
 
     void read(const char* method)
     {
+        const auto done = support::on_completion(
+            [weak = weak_from_this(), read_one = g_str_equal(method, "ReadOne") != FALSE](
+                GObject* source, GAsyncResult* result) { read_finished(weak, source, result, read_one); });
         g_dbus_connection_call(connection.get(), portal_name, portal_path, settings_interface, method,
                                g_variant_new("(ss)", appearance_namespace, color_scheme_key), G_VARIANT_TYPE("(v)"),
-                               G_DBUS_CALL_FLAGS_NONE, -1, cancellable.get(),
-                               g_str_equal(method, "ReadOne") ? on_read_one : on_read, weak_handle());
+                               G_DBUS_CALL_FLAGS_NONE, -1, cancellable.get(), done.callback, done.data);
     }
 
     // Disconnected in the destructor, so it never outlives the follower.
@@ -108,13 +103,13 @@ struct DesktopStyle::Follower : std::enable_shared_from_this<DesktopStyle::Follo
         static_cast<Follower*>(data)->apply();
     }
 
-    static void on_connected(GObject*, GAsyncResult* result, gpointer handle)
+    static void on_connected(const std::weak_ptr<Follower>& weak, GAsyncResult* result)
     {
         support::assert_main_thread();
         g_autoptr(GError) error = nullptr;
         auto connection = support::GObjectPtr<GDBusConnection>::adopt(
             g_dbus_connection_new_for_address_finish(result, &error));
-        const auto follower = take(handle);
+        const auto follower = weak.lock();
         if (!follower || !connection)
             return; // no session bus: the theme's name decides
         follower->connection = std::move(connection);
@@ -122,26 +117,16 @@ struct DesktopStyle::Follower : std::enable_shared_from_this<DesktopStyle::Follo
         follower->subscription = g_dbus_connection_signal_subscribe(
             follower->connection.get(), portal_name, settings_interface, "SettingChanged", portal_path,
             appearance_namespace, G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, new std::weak_ptr<Follower>(follower),
-            [](gpointer weak) { delete static_cast<std::weak_ptr<Follower>*>(weak); });
+            [](gpointer held) { delete static_cast<std::weak_ptr<Follower>*>(held); });
         follower->read("ReadOne");
     }
 
-    static void on_read_one(GObject* source, GAsyncResult* result, gpointer handle)
-    {
-        read_finished(source, result, handle, true);
-    }
-
-    static void on_read(GObject* source, GAsyncResult* result, gpointer handle)
-    {
-        read_finished(source, result, handle, false);
-    }
-
-    static void read_finished(GObject* source, GAsyncResult* result, gpointer handle, bool read_one)
+    static void read_finished(const std::weak_ptr<Follower>& weak, GObject* source, GAsyncResult* result, bool read_one)
     {
         support::assert_main_thread();
         g_autoptr(GError) error = nullptr;
         g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-        const auto follower = take(handle);
+        const auto follower = weak.lock();
         if (!follower)
             return;
         if (!reply) {

@@ -101,10 +101,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data)
                                                  support::finish_scheme_request(owned->get(), answer.status,
                                                                                 answer.headers, answer.body);
                                              };
-                                             if (support::is_main_thread())
-                                                 finish();
-                                             else
-                                                 support::run_on_main(std::move(finish));
+                                             support::run_on_main_now_or_later(std::move(finish));
                                          });
 }
 
@@ -117,10 +114,7 @@ void evaluate_in_page(const std::shared_ptr<support::GWeakPtr<WebKitWebView>>& w
             webkit_web_view_evaluate_javascript(webview.get(), script.data(), static_cast<gssize>(script.size()),
                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
     };
-    if (support::is_main_thread())
-        run();
-    else
-        support::run_on_main(std::move(run));
+    support::run_on_main_now_or_later(std::move(run));
 }
 
 struct MessageContext {

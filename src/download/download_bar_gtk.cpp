@@ -3,6 +3,8 @@
 #include "download/download_texts.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
+#include "support/screen_reader_gtk.h"
+#include "support/sliding_bar_gtk.h"
 
 namespace zelvani::download {
 
@@ -18,12 +20,6 @@ constexpr const char* lender_key = "zelvani-download-bar-lender";
 // Where each row keeps its parts, set when the row is built.
 constexpr const char* label_key = "zelvani-download-label";
 constexpr const char* actions_key = "zelvani-download-actions";
-
-void name_for_screen_readers(GtkWidget* widget, const std::string& name)
-{
-    if (AtkObject* accessible = gtk_widget_get_accessible(widget))
-        atk_object_set_name(accessible, name.c_str());
-}
 
 GtkWidget* rows_of(GtkWidget* bar)
 {
@@ -75,8 +71,7 @@ GtkLabel* label_of(GtkWidget* row)
 
 GtkWidget* create_download_bar()
 {
-    GtkWidget* revealer = gtk_revealer_new();
-    gtk_revealer_set_transition_type(GTK_REVEALER(revealer), GTK_REVEALER_TRANSITION_TYPE_SLIDE_UP);
+    GtkWidget* revealer = support::new_sliding_bar(support::BarEdge::below);
     GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(revealer), rows);
     gtk_widget_show(rows);
@@ -104,7 +99,7 @@ GtkWidget* add_row(GtkWidget* bar, const std::string& text)
     gtk_widget_set_valign(close, GTK_ALIGN_CENTER);
     const std::string close_text(close_label);
     gtk_widget_set_tooltip_text(close, close_text.c_str());
-    name_for_screen_readers(close, close_text);
+    support::name_for_screen_readers(close, close_text);
     g_signal_connect(close, "clicked", G_CALLBACK(on_close_clicked), row);
     gtk_box_pack_end(GTK_BOX(content), close, FALSE, FALSE, 0);
 

@@ -83,11 +83,10 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
         return TRUE;
     }
     state.temporary = *temporary;
-    gchar* uri = g_filename_to_uri(temporary->c_str(), nullptr, nullptr);
+    g_autofree gchar* uri = g_filename_to_uri(temporary->c_str(), nullptr, nullptr);
     // The file is our own, just made empty, so the engine may write over it.
     webkit_download_set_allow_overwrite(download, TRUE);
     webkit_download_set_destination(download, uri);
-    g_free(uri);
     show_row(state, progress_text(state.name, 0, state.total));
     return TRUE;
 }

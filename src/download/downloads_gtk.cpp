@@ -2,6 +2,7 @@
 
 #include "download/script_download_budget_gtk.h"
 #include "support/gobject_ptr_glib.h"
+#include "support/main_loop_later_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/signal_glib.h"
 
@@ -92,14 +93,7 @@ void after_downloads_reported(WebKitWebView* webview, std::function<void()> then
         return;
     }
     coming.waiting.push_back(waiting);
-    g_timeout_add_seconds_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(download_report_limit.count()),
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::shared_ptr<Waiting>*>(data))->run();
-            return G_SOURCE_REMOVE;
-        },
-        new std::shared_ptr<Waiting>(std::move(waiting)),
-        [](gpointer data) { delete static_cast<std::shared_ptr<Waiting>*>(data); });
+    support::run_later(download_report_limit, [waiting = std::move(waiting)] { waiting->run(); });
 }
 
 } // namespace zelvani::download

@@ -26,25 +26,19 @@ void on_shown(GObject* source, GAsyncResult* result, gpointer data)
 {
     std::unique_ptr<ShowRequest> request(static_cast<ShowRequest*>(data));
     auto connection = GObjectPtr<GDBusConnection>::adopt(G_DBUS_CONNECTION(source));
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(connection.get(), result, &error);
-    if (reply)
-        g_variant_unref(reply);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(connection.get(), result, &error);
     g_dbus_connection_close(connection.get(), nullptr, nullptr, nullptr);
-    if (error) {
-        g_error_free(error);
+    if (error)
         request->fallback();
-    }
 }
 
 void on_connected(GObject*, GAsyncResult* result, gpointer data)
 {
     std::unique_ptr<ShowRequest> request(static_cast<ShowRequest*>(data));
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
     if (!connection) {
-        if (error)
-            g_error_free(error);
         request->fallback();
         return;
     }
@@ -60,16 +54,13 @@ void on_connected(GObject*, GAsyncResult* result, gpointer data)
 
 void show_in_file_manager(const std::filesystem::path& file, std::function<void()> fallback)
 {
-    GError* error = nullptr;
-    gchar* uri = g_filename_to_uri(file.c_str(), nullptr, &error);
+    g_autoptr(GError) error = nullptr;
+    g_autofree gchar* uri = g_filename_to_uri(file.c_str(), nullptr, &error);
     if (!uri) {
-        if (error)
-            g_error_free(error);
         fallback();
         return;
     }
     auto request = std::make_unique<ShowRequest>(ShowRequest { uri, std::move(fallback) });
-    g_free(uri);
     // A private connection, so a bus that goes away never takes the shell
     // with it.
     const std::string address = support::session_bus_address(support::current_bus_environment());

@@ -1,6 +1,7 @@
 #include "download/script_download_budget_gtk.h"
 
 #include "download/script_download_budget.h"
+#include "support/page_console_gtk.h"
 #include "support/real_presses_gtk.h"
 #include "support/run_on_main_glib.h"
 
@@ -40,14 +41,11 @@ Trigger trigger_of(WebViewBudget& state, WebKitWebView* webview, WebKitDownload*
 
 void tell_page_of_dropped_download(WebKitWebView* webview)
 {
-    // A fixed sentence with nothing of the page's in it, for the web app's
-    // developers, who look in the console.
-    static constexpr char script[] = "console.warn('Download cancelled: without the user asking, scripts may "
-                                     "start at most 3 downloads in this window at once, then one every two "
-                                     "minutes.')";
     static_assert(ScriptDownloadBudget::burst == 3 && ScriptDownloadBudget::interval == std::chrono::minutes(2),
                   "the console line names the budget");
-    webkit_web_view_evaluate_javascript(webview, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    support::warn_in_page_console(webview,
+                                  "Download cancelled: without the user asking, scripts may start at most "
+                                  "3 downloads in this window at once, then one every two minutes.");
 }
 
 // Only watches: notes the navigations the user makes, and decides nothing.

@@ -3,6 +3,7 @@
 #include "support/gobject_ptr_glib.h"
 #include "support/real_presses_gtk.h"
 #include "support/run_on_main_glib.h"
+#include "support/script_string_gtk.h"
 
 #include <memory>
 #include <optional>
@@ -90,14 +91,13 @@ ClickWatch::Watched* last_pressed(ClickWatch& watch)
 void on_click_reported(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
 {
     support::assert_main_thread();
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (!jsc_value_is_string(value))
+    const auto text = support::script_string(webkit_javascript_result_get_js_value(result));
+    if (!text)
         return;
     ClickWatch::Watched* clicked = last_pressed(*static_cast<ClickWatch*>(data));
     if (!clicked)
         return;
-    g_autofree char* text = jsc_value_to_string(value);
-    const auto link = url::Url::parse(text ? text : "");
+    const auto link = url::Url::parse(*text);
     if (!link)
         return;
     clicked->clicks->note(*link, MainFrameClicks::Clock::now());

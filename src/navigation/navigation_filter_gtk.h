@@ -1,6 +1,7 @@
 #pragma once
 
 #include "navigation/latest_update.h"
+#include "support/gobject_ptr_glib.h"
 
 #include <webkit2/webkit2.h>
 
@@ -19,7 +20,6 @@ class NavigationFilter {
 public:
     // The engine keeps the compiled rules in `directory`.
     NavigationFilter(WebKitUserContentManager* manager, const std::string& directory);
-    ~NavigationFilter();
     NavigationFilter(const NavigationFilter&) = delete;
     NavigationFilter& operator=(const NavigationFilter&) = delete;
 
@@ -30,11 +30,11 @@ public:
     void update(const std::vector<std::string>& origins, std::function<void()> then);
 
 private:
-    struct Update;
-    static void on_saved(GObject* store, GAsyncResult* result, gpointer data);
+    static void on_saved(GObject* store, GAsyncResult* result, WebKitUserContentManager* manager,
+                         const LatestUpdate& updates, LatestUpdate::Ticket ticket);
 
-    WebKitUserContentManager* m_manager; // a reference of our own
-    WebKitUserContentFilterStore* m_store;
+    support::GObjectPtr<WebKitUserContentManager> m_manager;
+    support::GObjectPtr<WebKitUserContentFilterStore> m_store;
     // Shared with the compiles under way, which may finish after the filter
     // is gone.
     std::shared_ptr<LatestUpdate> m_updates;

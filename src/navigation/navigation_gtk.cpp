@@ -174,14 +174,10 @@ bool is_attachment(WebKitURIResponse* response)
     SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
     if (!headers)
         return false;
-    char* disposition = nullptr;
-    GHashTable* parameters = nullptr;
+    g_autofree char* disposition = nullptr;
+    g_autoptr(GHashTable) parameters = nullptr;
     const bool found = soup_message_headers_get_content_disposition(headers, &disposition, &parameters);
-    const bool attachment = found && disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
-    g_free(disposition);
-    if (parameters)
-        g_hash_table_destroy(parameters);
-    return attachment;
+    return found && disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
 }
 
 gboolean decide_response(NavigationHook& hook, WebKitWebView* webview, WebKitResponsePolicyDecision* decision)

@@ -1,5 +1,6 @@
 #include "navigation/retry_page_gtk.h"
 
+#include "support/main_loop_later_glib.h"
 #include "support/run_on_main_glib.h"
 
 #include <string>
@@ -9,24 +10,10 @@ namespace zelvani::navigation {
 void load_from_main_loop(WebKitWebView* webview, std::string address, std::chrono::milliseconds delay)
 {
     support::assert_main_thread();
-    struct Pending {
-        WebKitWebView* webview;
-        std::string url;
-    };
-    auto* pending = new Pending { WEBKIT_WEB_VIEW(g_object_ref(webview)), std::move(address) };
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT_IDLE, static_cast<guint>(delay.count()),
-        [](gpointer data) -> gboolean {
-            const auto& load = *static_cast<Pending*>(data);
-            webkit_web_view_load_uri(load.webview, load.url.c_str());
-            return G_SOURCE_REMOVE;
-        },
-        pending,
-        [](gpointer data) {
-            auto* done = static_cast<Pending*>(data);
-            g_object_unref(done->webview);
-            delete done;
-        });
+    support::run_later_while_alive<WebKitWebView>(
+        webview, delay,
+        [url = std::move(address)](WebKitWebView* alive) { webkit_web_view_load_uri(alive, url.c_str()); },
+        G_PRIORITY_DEFAULT_IDLE);
 }
 
 void show_retry_page(WebKitWebView* webview, RetryReason reason, std::chrono::milliseconds delay)

@@ -3,8 +3,10 @@
 #include "navigation/retry_page_gtk.h"
 #include "navigation/web_app_return.h"
 #include "navigation/window_documents.h"
+#include "support/async_completion_glib.h"
 #include "support/real_presses_gtk.h"
 #include "support/run_on_main_glib.h"
+#include "support/script_string_gtk.h"
 #include "support/signal_glib.h"
 
 #include <memory>
@@ -20,13 +22,6 @@ struct DocumentWatch : std::enable_shared_from_this<DocumentWatch> {
     const origins::Allowed& allowed;
     WebAppReturn back;
     unsigned checks = 0; // documents committed so far; only the latest one's answer counts
-};
-
-// One question about the document committed as number `serial`.
-struct OriginQuestion {
-    std::shared_ptr<DocumentWatch> watch;
-    unsigned serial;
-    std::string address;
 };
 
 // A world of the shell's own, which no page script can reach (see below).
@@ -47,29 +42,23 @@ void judge(DocumentWatch& watch, WebKitWebView* webview, const url::Url* address
         show_retry_page(webview, RetryReason::Unreachable);
 }
 
-void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
+// The answer to the question about the document committed as number
+// `serial`, at `address`.
+void on_origin_read(DocumentWatch& watch, unsigned serial, const std::string& address, GObject* source,
+                    GAsyncResult* result)
 {
     support::assert_main_thread();
-    const std::unique_ptr<OriginQuestion> question(static_cast<OriginQuestion*>(data));
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
     std::optional<origins::Origin> origin;
-    if (value && jsc_value_is_string(value)) {
-        g_autofree char* text = jsc_value_to_string(value);
-        origin = origins::Origin::parse(text ? text : "");
-    }
-    if (value)
-        g_object_unref(value);
-    if (error)
-        g_error_free(error);
+    if (const auto text = support::finish_script_string(WEBKIT_WEB_VIEW(source), result))
+        origin = origins::Origin::parse(*text);
     // An answer about a document since replaced says nothing of the one
     // shown now, which has a question of its own. Not knowing is not
     // allowing: a document that could not answer is judged as no one's.
     // A view taken out of its window as that closes has nothing to go back to.
-    if (question->serial != question->watch->checks || !gtk_widget_get_parent(GTK_WIDGET(source)))
+    if (serial != watch.checks || !gtk_widget_get_parent(GTK_WIDGET(source)))
         return;
-    const auto address = url::Url::parse(question->address);
-    judge(*question->watch, WEBKIT_WEB_VIEW(source), address ? &*address : nullptr, origin);
+    const auto parsed = url::Url::parse(address);
+    judge(watch, WEBKIT_WEB_VIEW(source), parsed ? &*parsed : nullptr, origin);
 }
 
 // The engine's own getter of the document's origin, read in a script world
@@ -81,9 +70,12 @@ void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
 void ask_document(DocumentWatch& watch, WebKitWebView* webview, std::string address)
 {
     static constexpr char read_origin[] = "self.origin";
-    webkit_web_view_evaluate_javascript(
-        webview, read_origin, -1, origin_world, nullptr, nullptr, on_origin_read,
-        new OriginQuestion { watch.shared_from_this(), watch.checks, std::move(address) });
+    const auto answered = support::on_completion([watch = watch.shared_from_this(), serial = watch.checks,
+                                                  address = std::move(address)](GObject* source, GAsyncResult* result) {
+        on_origin_read(*watch, serial, address, source, result);
+    });
+    webkit_web_view_evaluate_javascript(webview, read_origin, -1, origin_world, nullptr, nullptr, answered.callback,
+                                        answered.data);
 }
 
 void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data)

@@ -1,6 +1,8 @@
 #include "notification/desktop_bus_gio.h"
 
+#include "support/async_completion_glib.h"
 #include "support/gobject_ptr_glib.h"
+#include "support/run_on_main_glib.h"
 #include "support/session_bus_address.h"
 #include "support/session_bus_gio.h"
 
@@ -8,7 +10,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,16 +28,6 @@ constexpr const char* server_interface = "org.freedesktop.Notifications";
 constexpr int reply_timeout_ms = 25'000;
 
 using support::GObjectPtr;
-
-std::string take_message(GError* error, std::string_view what)
-{
-    std::string text(what);
-    if (error && error->message) {
-        text += ": ";
-        text += error->message;
-    }
-    return text;
-}
 
 // A D-Bus string is valid UTF-8 without U+0000. GVariant takes C strings, so
 // an embedded NUL would silently cut the text short and invalid UTF-8 would
@@ -88,86 +80,6 @@ GVariant* notify_arguments(const NotifyCall& call)
     return g_variant_new_tuple(children, G_N_ELEMENTS(children));
 }
 
-// A private connection to a message bus, closed (not just unreferenced) when
-// the task is done, so the socket goes away with the task even if GDBus's
-// own worker still holds a reference for a moment.
-class BusConnection {
-public:
-    static std::expected<BusConnection, std::string> open(const std::string& address)
-    {
-        g_autoptr(GError) error = nullptr;
-        auto connection = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
-            address.c_str(), support::session_bus_flags, nullptr, nullptr, &error));
-        if (!connection)
-            return std::unexpected(take_message(error, "cannot connect to the session bus"));
-        return BusConnection(std::move(connection));
-    }
-
-    BusConnection(BusConnection&&) noexcept = default;
-    BusConnection& operator=(BusConnection&&) = delete;
-    ~BusConnection()
-    {
-        if (m_connection)
-            g_dbus_connection_close_sync(m_connection.get(), nullptr, nullptr);
-    }
-
-    // Calls a method of the notification server; `arguments` is floating and
-    // consumed. The reply is checked against `reply_type`; the caller owns it.
-    std::expected<GVariant*, std::string> call(const char* method, GVariant* arguments, const GVariantType* reply_type)
-    {
-        g_autoptr(GError) error = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(m_connection.get(), server_name, server_path, server_interface,
-                                                      method, arguments, reply_type, G_DBUS_CALL_FLAGS_NONE,
-                                                      reply_timeout_ms, nullptr, &error);
-        if (!reply)
-            return std::unexpected(take_message(error, std::string(method) + " failed"));
-        return reply;
-    }
-
-private:
-    explicit BusConnection(GObjectPtr<GDBusConnection> connection) : m_connection(std::move(connection)) {}
-    GObjectPtr<GDBusConnection> m_connection;
-};
-
-} // namespace
-
-std::expected<std::uint32_t, std::string> send_notify(const std::string& bus_address, const NotifyCall& call)
-{
-    if (!all_dbus_strings(call))
-        return std::unexpected("Notify failed: a text is not a valid D-Bus string (invalid UTF-8 or U+0000)");
-
-    auto connection = BusConnection::open(bus_address);
-    if (!connection)
-        return std::unexpected(connection.error());
-    auto reply = connection->call("Notify", notify_arguments(call), G_VARIANT_TYPE("(u)"));
-    if (!reply)
-        return std::unexpected(reply.error());
-
-    g_autoptr(GVariant) answer = *reply;
-    guint32 id = 0;
-    g_variant_get(answer, "(u)", &id);
-    return id;
-}
-
-std::expected<void, std::string> send_close_notifications(const std::string& bus_address,
-                                                          std::span<const std::uint32_t> ids)
-{
-    if (ids.empty())
-        return {};
-    auto connection = BusConnection::open(bus_address);
-    if (!connection)
-        return std::unexpected(connection.error());
-    for (const std::uint32_t id : ids) {
-        auto reply = connection->call("CloseNotification", g_variant_new("(u)", id), G_VARIANT_TYPE_UNIT);
-        if (!reply)
-            return std::unexpected(reply.error());
-        g_variant_unref(*reply); // an empty tuple
-    }
-    return {};
-}
-
-namespace {
-
 // Delivery for the shell: one connection to the session bus, made when the
 // first notification needs it and made again after it closes, and calls
 // that complete on the main context without any thread waiting for them.
@@ -185,37 +97,26 @@ public:
     // `arguments` is floating and consumed.
     void call(const char* method, GVariant* arguments, const GVariantType* reply_type)
     {
+        support::assert_main_thread();
         g_autoptr(GVariant) owned = g_variant_ref_sink(arguments);
         const std::string address = support::session_bus_address(support::current_bus_environment());
-        GDBusConnection* ready = nullptr;
-        bool start_connecting = false;
-        {
-            std::lock_guard lock(m_lock);
-            if (m_in_flight >= m_max_in_flight)
-                return;
-            ++m_in_flight;
-            // The environment decides the bus at every delivery; a new
-            // address means a new connection.
-            if (m_connection && address != m_address)
-                m_connection = {};
-            if (m_connection && !g_dbus_connection_is_closed(m_connection.get())) {
-                ready = static_cast<GDBusConnection*>(g_object_ref(m_connection.get()));
-            } else {
-                m_waiting.push_back({ method, g_variant_ref(owned), reply_type });
-                if (!m_connecting || address != m_address) {
-                    m_connecting = true;
-                    m_address = address;
-                    ++m_generation;
-                    start_connecting = true;
-                }
-            }
+        if (m_in_flight >= m_max_in_flight)
+            return;
+        ++m_in_flight;
+        // The environment decides the bus at every delivery; a new address
+        // means a new connection.
+        if (m_connection && address != m_address)
+            m_connection = {};
+        if (m_connection && !g_dbus_connection_is_closed(m_connection.get())) {
+            send(m_connection.get(), { method, g_variant_ref(owned), reply_type });
+            return;
         }
-        if (ready) {
-            send(ready, { method, g_variant_ref(owned), reply_type });
-            g_object_unref(ready);
+        m_waiting.push_back({ method, g_variant_ref(owned), reply_type });
+        if (!m_connecting || address != m_address) {
+            m_connecting = true;
+            m_address = address;
+            connect(address, ++m_generation);
         }
-        if (start_connecting)
-            connect(address);
     }
 
 private:
@@ -225,50 +126,33 @@ private:
         const GVariantType* reply_type;
     };
 
-    // What an asynchronous step carries to its completion: the delivery,
-    // kept alive until then, and which connection attempt it belongs to.
-    struct Step {
-        std::shared_ptr<SessionDelivery> delivery;
-        std::uint64_t generation = 0;
-    };
-
-    void connect(const std::string& address)
+    void connect(const std::string& address, std::uint64_t generation)
     {
-        std::uint64_t generation = 0;
-        {
-            std::lock_guard lock(m_lock);
-            generation = m_generation;
-        }
-        g_dbus_connection_new_for_address(address.c_str(), support::session_bus_flags, nullptr, nullptr, on_connected,
-                                          new Step { shared_from_this(), generation });
-    }
-
-    static void on_connected(GObject*, GAsyncResult* result, gpointer data)
-    {
-        std::unique_ptr<Step> step(static_cast<Step*>(data));
-        g_autoptr(GError) error = nullptr;
-        auto connection = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_finish(result, &error));
-        step->delivery->connected(std::move(connection), step->generation);
+        // The delivery lives until the attempt ends; the attempt's number
+        // tells whether a newer one took over meanwhile.
+        const auto done = support::on_completion(
+            [delivery = shared_from_this(), generation](GObject*, GAsyncResult* result) {
+                support::assert_main_thread();
+                g_autoptr(GError) error = nullptr;
+                delivery->connected(
+                    GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_finish(result, &error)),
+                    generation);
+            });
+        g_dbus_connection_new_for_address(address.c_str(), support::session_bus_flags, nullptr, nullptr, done.callback,
+                                          done.data);
     }
 
     void connected(GObjectPtr<GDBusConnection> connection, std::uint64_t generation)
     {
-        std::vector<Call> waiting;
-        std::size_t in_flight = 0;
-        {
-            std::lock_guard lock(m_lock);
-            if (generation != m_generation)
-                return; // a newer attempt (another bus) owns the waiting calls
-            m_connecting = false;
-            waiting = std::exchange(m_waiting, {});
-            if (connection) {
-                m_connection = GObjectPtr<GDBusConnection>::adopt(
-                    static_cast<GDBusConnection*>(g_object_ref(connection.get())));
-            } else {
-                m_in_flight -= waiting.size(); // no bus: these are lost
-                in_flight = m_in_flight;
-            }
-        }
+        if (generation != m_generation)
+            return; // a newer attempt (another bus) owns the waiting calls
+        m_connecting = false;
+        std::vector<Call> waiting = std::exchange(m_waiting, {});
+        if (connection)
+            m_connection = GObjectPtr<GDBusConnection>::retain(connection.get());
+        else
+            m_in_flight -= waiting.size(); // no bus: these are lost
+        const std::size_t in_flight = m_in_flight;
         for (Call& call : waiting) {
             if (connection) {
                 send(connection.get(), call);
@@ -279,7 +163,7 @@ private:
         }
     }
 
-    // Outside the lock: the observer may deliver again.
+    // Last in each step: the observer may deliver again.
     void ended(std::size_t in_flight) const
     {
         if (m_on_call_ended)
@@ -288,28 +172,21 @@ private:
 
     void send(GDBusConnection* connection, Call call)
     {
-        g_dbus_connection_call(connection, server_name, server_path, server_interface, call.method, call.arguments,
-                               call.reply_type, G_DBUS_CALL_FLAGS_NONE, reply_timeout_ms, nullptr, on_reply,
-                               new Step { shared_from_this(), 0 });
-        g_variant_unref(call.arguments);
-    }
-
-    static void on_reply(GObject* source, GAsyncResult* result, gpointer data)
-    {
-        std::unique_ptr<Step> step(static_cast<Step*>(data));
         // Answer or error, the outcome is dropped; only the count matters.
-        g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-        std::size_t in_flight = 0;
-        {
-            std::lock_guard lock(step->delivery->m_lock);
-            in_flight = --step->delivery->m_in_flight;
-        }
-        step->delivery->ended(in_flight);
+        const auto done = support::on_completion(
+            [delivery = shared_from_this()](GObject* source, GAsyncResult* result) {
+                support::assert_main_thread();
+                g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+                delivery->ended(--delivery->m_in_flight);
+            });
+        g_dbus_connection_call(connection, server_name, server_path, server_interface, call.method, call.arguments,
+                               call.reply_type, G_DBUS_CALL_FLAGS_NONE, reply_timeout_ms, nullptr, done.callback,
+                               done.data);
+        g_variant_unref(call.arguments);
     }
 
     const std::size_t m_max_in_flight;
     const CallEnded m_on_call_ended;
-    std::mutex m_lock;
     GObjectPtr<GDBusConnection> m_connection;
     std::string m_address;
     bool m_connecting = false;

@@ -1,39 +1,21 @@
 #pragma once
 
 #include "notification/desktop_bus.h"
-#include "notification/notify_call.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <expected>
 #include <functional>
-#include <span>
-#include <string>
 
 namespace zelvani::notification {
 
 // Glue over GDBus.
-//
-// `send_notify` and `send_close_notifications` block on the bus (tests and
-// tools use them to check the calls' exact form); each opens its own
-// connection to `bus_address` and closes it again.
-
-// Sends one Notify call and returns the id the server gave it. The error
-// text exists for tests; the shell drops it.
-std::expected<std::uint32_t, std::string> send_notify(const std::string& bus_address, const NotifyCall& call);
-
-// Sends one CloseNotification call per id, in order, over one connection.
-// Stops at the first failure.
-std::expected<void, std::string> send_close_notifications(const std::string& bus_address,
-                                                          std::span<const std::uint32_t> ids);
 
 // Calls in flight at once (waiting for the bus or for the server's reply);
 // a server that never answers holds each for the whole 25-second timeout.
 inline constexpr std::size_t max_calls_in_flight = 32;
 
 // The shell's desktop bus. Its functions never block: they start calls that
-// complete on the thread-default main context of the calling thread (the
-// main loop, for the shell), so they must be called where that context runs.
+// complete on the main loop, and only the main thread touches the delivery,
+// so they must be called there (support/run_on_main_glib.h asserts it).
 // One private connection to the session bus (found from the environment,
 // support/session_bus_address.h, at every call) is made when first needed,
 // kept, and made again after it closes or when the address changes; unlike
@@ -42,7 +24,7 @@ inline constexpr std::size_t max_calls_in_flight = 32;
 // Beyond `max_in_flight` calls in flight, a call is dropped; every failure
 // is ignored.
 //
-// `on_call_ended`, when given, runs on that same context each time a call
+// `on_call_ended`, when given, runs on the main loop each time a call
 // gives its place back (answered, refused, or lost with its connection),
 // with the number still in flight: a lost place would silence notifications
 // for good once the ceiling is reached, so tests watch the count return.

@@ -16,12 +16,8 @@ bool spawn_detached(const std::vector<std::string>& argv)
     // nobody's child of ours and needs no reaping or waiting.
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL
                                                 | G_SPAWN_STDERR_TO_DEV_NULL);
-    GError* error = nullptr;
-    const gboolean started = g_spawn_async(nullptr, arguments.data(), nullptr, flags, nullptr, nullptr, nullptr,
-                                           &error);
-    if (error)
-        g_error_free(error);
-    return started;
+    g_autoptr(GError) error = nullptr;
+    return g_spawn_async(nullptr, arguments.data(), nullptr, flags, nullptr, nullptr, nullptr, &error);
 }
 
 } // namespace zelvani::opener

@@ -2,8 +2,11 @@
 
 #include "permissions/answer_gate.h"
 #include "support/gobject_ptr_glib.h"
+#include "support/main_loop_later_glib.h"
 #include "support/run_on_main_glib.h"
+#include "support/screen_reader_gtk.h"
 #include "support/signal_glib.h"
+#include "support/sliding_bar_gtk.h"
 
 #include <memory>
 
@@ -75,8 +78,6 @@ bool on_screen(const BarState& state)
         && gtk_widget_get_mapped(state.bar) && state.window && gtk_window_is_active(state.window);
 }
 
-gboolean on_gate_opens(gpointer data);
-
 // Brings the gate up to date with what is on screen; `restart` counts the
 // delay again from now (a new question). Until the gate opens the buttons
 // say so to screen readers, and a timeout clears that when it does.
@@ -96,20 +97,13 @@ void refresh(BarState& state, bool restart = false)
     describe(state.deny, open ? "" : not_yet_description);
     if (left && !open) {
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*left).count();
-        state.opens = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(ms), on_gate_opens,
-                                         new std::weak_ptr<BarState>(state.weak_from_this()),
-                                         [](gpointer data) { delete static_cast<std::weak_ptr<BarState>*>(data); });
+        state.opens = support::run_later(std::chrono::milliseconds(ms), [weak = state.weak_from_this()] {
+            if (const auto alive = weak.lock()) {
+                alive->opens = 0; // this source ends when it returns
+                refresh(*alive);
+            }
+        });
     }
-}
-
-gboolean on_gate_opens(gpointer data)
-{
-    support::assert_main_thread();
-    if (const auto state = static_cast<std::weak_ptr<BarState>*>(data)->lock()) {
-        state->opens = 0; // this source ends when it returns
-        refresh(*state);
-    }
-    return G_SOURCE_REMOVE;
 }
 
 void answer(BarState& state, Answer given)
@@ -227,12 +221,6 @@ void on_bar_destroy(GtkWidget*, gpointer data)
     state.stop_timer();
 }
 
-void name_for_screen_readers(GtkWidget* widget, const char* name)
-{
-    if (AtkObject* accessible = gtk_widget_get_accessible(widget))
-        atk_object_set_name(accessible, name);
-}
-
 GtkWidget* answer_button(const SharedState& state, const char* label, GCallback clicked)
 {
     GtkWidget* button = gtk_button_new_with_label(label);
@@ -245,12 +233,11 @@ GtkWidget* answer_button(const SharedState& state, const char* label, GCallback 
 GtkWidget* create_bar()
 {
     auto state = std::make_shared<BarState>();
-    GtkWidget* revealer = gtk_revealer_new();
+    GtkWidget* revealer = support::new_sliding_bar(support::BarEdge::above);
     state->bar = revealer;
-    gtk_revealer_set_transition_type(GTK_REVEALER(revealer), GTK_REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
     GtkWidget* row = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(row), GTK_MESSAGE_QUESTION);
-    name_for_screen_readers(row, bar_name);
+    support::name_for_screen_readers(row, bar_name);
     GtkWidget* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(row));
 
     GtkWidget* label = gtk_label_new("");

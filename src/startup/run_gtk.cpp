@@ -57,14 +57,13 @@ std::string start_url()
 // The filter that stops main-frame navigations the window may not show
 // before they send anything, set up for what is allowed now (nothing,
 // until the first connection).
-std::shared_ptr<NavigationFilter> navigation_filter(WebKitWebView* webview, Application& application)
+std::shared_ptr<NavigationFilter> navigation_filter(WebKitWebView* webview, Application& application,
+                                                    const std::string& data_folder)
 {
-    // The program has its name by now, which names the data folder.
-    const std::string data = default_website_data_directory();
-    if (data.empty())
+    if (data_folder.empty())
         return nullptr;
     auto filter = std::make_shared<NavigationFilter>(webkit_web_view_get_user_content_manager(webview),
-                                                     data + "/navigation-filter");
+                                                     data_folder + "/navigation-filter");
     filter->update(application.allowed().snapshot(), nullptr);
     return filter;
 }
@@ -73,6 +72,7 @@ struct Setup {
     Application& application;
     SandboxTrial& sandbox_trial;
     RenderingMode rendering;
+    const std::string& data_folder;
     int exit_status = exit_normal;
     std::shared_ptr<PopupWindows> popups;
 };
@@ -106,15 +106,15 @@ gboolean on_setup(gpointer data)
                     auto open = popups.lock();
                     return open ? open->open(opener, action, load) : nullptr;
                 },
-                navigation_filter(webview, application));
+                navigation_filter(webview, application, setup.data_folder));
             navigation::keep_to_web_app_documents(webview, application.allowed());
             windows::attach_crash_recovery(webview);
             windows::keep_start_page_out_of_history_cache(webview);
             windows::attach_print_guard(webview);
-            const std::string data_folder = default_website_data_directory();
             permissions::ask_permissions(webview, application.allowed(),
-                                         data_folder.empty() ? data_folder
-                                                             : data_folder + "/" + permissions::answers_file_name);
+                                         setup.data_folder.empty()
+                                             ? setup.data_folder
+                                             : setup.data_folder + "/" + permissions::answers_file_name);
             return bridge::attach_bridge(webview, application.bridge(), site, [popups] {
                 const auto open = popups.lock();
                 return open ? open->open_webviews() : std::vector<WebKitWebView*> {};
@@ -147,7 +147,7 @@ int run(Application& application)
     char program[] = "zelvani";
     char* argv_storage[] = { program, nullptr };
     char** argv = argv_storage;
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     windows::adopt_desktop_identity(application.config());
     // Every change to the environment comes first, while no other thread
     // can read it: from here on the instance claim's bus connection, the
@@ -159,8 +159,10 @@ int run(Application& application)
     windows::prepare_engine_for(rendering);
     // Before anything starts the engine or opens the display: a later launch
     // only hands over to the copy that runs.
-    auto instance = claim_instance(application.config().identifier, default_website_data_directory(),
-                                   launch_startup_id);
+    // The program has its name by now, which names its data folder; every
+    // part that keeps files there gets this one answer.
+    const std::string data_folder = default_website_data_directory();
+    auto instance = claim_instance(application.config().identifier, data_folder, launch_startup_id);
     if (!instance)
         return instance.error().exit_status;
     start_early_server_check(application);
@@ -175,8 +177,6 @@ int run(Application& application)
     if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
         std::fprintf(stderr, "Failed to initialize gtk backend!: %s\n",
                      error ? error->message : "the display could not be opened");
-        if (error)
-            g_error_free(error);
         return exit_fatal;
     }
     give_startup_id_to_display(launch_startup_id);
@@ -191,7 +191,7 @@ int run(Application& application)
     windows::keep_x11_class_names(config);
     windows::install_default_window_icon(config.default_window_icon);
     WebKitWebContext* context = webkit_web_context_get_default();
-    keep_cookies_across_restarts(context);
+    keep_cookies_across_restarts(context, data_folder);
     prefetch_server_name(application, context);
     content::register_local_scheme(context, content::compiled_asset_table(), config.security.content_security_policy);
     bridge::register_ipc_scheme(context, application.bridge(), [&application](WebKitWebView* webview) {
@@ -206,7 +206,7 @@ int run(Application& application)
     });
 
     // The window is made once the loop runs, as the toolkit's "ready" moment.
-    Setup setup { application, sandbox_trial, rendering, exit_normal, nullptr };
+    Setup setup { application, sandbox_trial, rendering, data_folder, exit_normal, nullptr };
     g_idle_add(on_setup, &setup);
     gtk_main();
     // Tasks still running (a server check) learn that their answer can no

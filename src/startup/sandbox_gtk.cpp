@@ -21,10 +21,14 @@ namespace {
 struct TrialRun {
     GSubprocess* process = nullptr;
     pid_t group = 0;
-    GCancellable* cancellable = nullptr;
+    support::GObjectPtr<GCancellable> cancellable;
     bool done = false;
     bool timed_out = false;
-    GBytes* error_output = nullptr;
+    GBytes* error_output = nullptr; // filled in by the wait
+    TrialRun() = default;
+    TrialRun(const TrialRun&) = delete;
+    TrialRun& operator=(const TrialRun&) = delete;
+    ~TrialRun() { g_clear_pointer(&error_output, g_bytes_unref); }
 };
 
 void on_trial_finished(GObject* source, GAsyncResult* result, gpointer data)
@@ -49,7 +53,7 @@ gboolean on_trial_timeout(gpointer data)
         kill(-run.group, SIGKILL);
     else
         g_subprocess_force_exit(run.process);
-    g_cancellable_cancel(run.cancellable);
+    g_cancellable_cancel(run.cancellable.get());
     return G_SOURCE_REMOVE;
 }
 
@@ -131,20 +135,17 @@ SandboxProbe collect(GSubprocess* process, pid_t group, std::chrono::millisecond
     TrialRun run;
     run.process = process;
     run.group = group;
-    run.cancellable = g_cancellable_new();
-    GMainContext* context = g_main_context_new();
+    run.cancellable = support::GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+    g_autoptr(GMainContext) context = g_main_context_new();
     g_main_context_push_thread_default(context);
-    g_subprocess_communicate_async(run.process, nullptr, run.cancellable, on_trial_finished, &run);
-    GSource* deadline = g_timeout_source_new(static_cast<guint>(deadline_after.count()));
+    g_subprocess_communicate_async(run.process, nullptr, run.cancellable.get(), on_trial_finished, &run);
+    g_autoptr(GSource) deadline = g_timeout_source_new(static_cast<guint>(deadline_after.count()));
     g_source_set_callback(deadline, on_trial_timeout, &run, nullptr);
     g_source_attach(deadline, context);
     while (!run.done)
         g_main_context_iteration(context, TRUE);
     g_source_destroy(deadline);
-    g_source_unref(deadline);
     g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-    g_object_unref(run.cancellable);
 
     SandboxProbe probe;
     probe.message = text_of(run.error_output);
@@ -157,8 +158,6 @@ SandboxProbe collect(GSubprocess* process, pid_t group, std::chrono::millisecond
         probe.outcome = SandboxProbe::Outcome::killed;
         probe.status = g_subprocess_get_term_sig(run.process);
     }
-    if (run.error_output)
-        g_bytes_unref(run.error_output);
     return probe;
 }
 

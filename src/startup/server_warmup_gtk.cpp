@@ -3,6 +3,7 @@
 #include "connect/connect.h"
 #include "connect/early_check.h"
 #include "connect/server_check_program.h"
+#include "support/gobject_ptr_glib.h"
 
 #include <webkit2/webkit2.h>
 
@@ -21,13 +22,12 @@ std::optional<url::Url> server_config_address(const app::Application& applicatio
 
 void start_early_server_check(app::Application& application)
 {
-    auto* early_check = application.state().get<connect::EarlyCheck>();
-    auto* checks = application.state().get<connect::ServerChecks>();
     const auto address = server_config_address(application);
-    if (!early_check || !checks || !address)
+    if (!address)
         return; // the first connect checks, and fails, as it would anyway
-    early_check->start(*address, application.tasks(),
-                       [checks](const url::Url& config_address) { return checks->run(config_address); });
+    connect::ServerChecks& checks = application.server_checks();
+    application.early_check().start(*address, application.tasks(),
+                                    [&checks](const url::Url& config_address) { return checks.run(config_address); });
 }
 
 void prefetch_server_name(const app::Application& application, WebKitWebContext* context)
@@ -49,10 +49,9 @@ void open_server_connection(const app::Application& application, WebKitWebView* 
     // name or password): the connection opens, and the load goes with the
     // view before it can be decided, so no request is ever sent for it.
     // Related to the window's view, it starts no web process of its own.
-    auto* probe = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(window_view));
-    g_object_ref_sink(probe);
-    webkit_web_view_load_uri(probe, (address->origin() + "/").c_str());
-    g_object_unref(probe);
+    const auto probe = support::GObjectPtr<WebKitWebView>::retain(
+        WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(window_view)));
+    webkit_web_view_load_uri(probe.get(), (address->origin() + "/").c_str());
 }
 
 } // namespace zelvani::startup

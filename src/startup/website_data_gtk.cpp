@@ -8,22 +8,6 @@
 
 namespace zelvani::startup {
 
-namespace {
-
-// The folder where the engine keeps this program's website data (local
-// storage, the HSTS list and the rest). A context made with its own
-// directory names it; the default context leaves it unset and uses the
-// desktop's data directory followed by the program name, which is read at
-// run time so the store follows the program's identity wherever it is set.
-std::string website_data_directory(WebKitWebsiteDataManager* manager)
-{
-    if (const char* directory = webkit_website_data_manager_get_base_data_directory(manager))
-        return directory;
-    return default_website_data_directory();
-}
-
-} // namespace
-
 std::string default_website_data_directory()
 {
     const char* program = g_get_prgname();
@@ -33,13 +17,18 @@ std::string default_website_data_directory()
     return directory;
 }
 
-void keep_cookies_across_restarts(WebKitWebContext* context)
+void keep_cookies_across_restarts(WebKitWebContext* context, const std::string& data_folder)
 {
     support::assert_main_thread();
     WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context);
     if (webkit_website_data_manager_is_ephemeral(manager))
         return; // a private context keeps nothing on disk, cookies included
-    const std::string directory = website_data_directory(manager);
+    // The folder where the engine keeps this program's website data (local
+    // storage, the HSTS list and the rest). A context made with its own
+    // directory names it; the default context leaves it unset and uses the
+    // desktop's data directory followed by the program name.
+    const char* own = webkit_website_data_manager_get_base_data_directory(manager);
+    const std::string directory = own ? own : data_folder;
     if (directory.empty())
         return;
     // The store is opened by the engine's network process, which does not

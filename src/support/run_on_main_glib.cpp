@@ -37,6 +37,14 @@ bool run_on_main(std::function<void()> task)
     return id != 0;
 }
 
+bool run_on_main_now_or_later(std::function<void()> task)
+{
+    if (!is_main_thread())
+        return run_on_main(std::move(task));
+    task();
+    return true;
+}
+
 void stop_main_work()
 {
     g_main_takes_work.store(false);

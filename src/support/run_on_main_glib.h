@@ -9,6 +9,11 @@ namespace zelvani::support {
 // report that instead of losing the task silently.
 bool run_on_main(std::function<void()> task);
 
+// Runs `task` at once when called on the main thread, else posts it with
+// `run_on_main`: an answer ready where it was asked for goes out without
+// waiting a turn of the loop. Returns false where `run_on_main` would.
+bool run_on_main_now_or_later(std::function<void()> task);
+
 // Called by the entry when its event loop has ended: work posted afterwards
 // would never run, and worker threads may still be finishing.
 void stop_main_work();

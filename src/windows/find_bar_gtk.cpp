@@ -2,7 +2,9 @@
 
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
+#include "support/screen_reader_gtk.h"
 #include "support/signal_glib.h"
+#include "support/sliding_bar_gtk.h"
 #include "windows/find_status.h"
 
 #include <gtk/gtk.h>
@@ -35,13 +37,6 @@ struct FindBar {
 
     FindBar(GtkWidget* revealer, WebKitWebView* view) : bar(revealer), webview(view) {}
 };
-
-void name_for_screen_readers(GtkWidget* widget, std::string_view name)
-{
-    const std::string text(name);
-    if (AtkObject* accessible = gtk_widget_get_accessible(widget))
-        atk_object_set_name(accessible, text.c_str());
-}
 
 void show_position(FindBar& find)
 {
@@ -211,7 +206,7 @@ GtkWidget* icon_button(const char* icon, std::string_view name)
     gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
     const std::string text(name);
     gtk_widget_set_tooltip_text(button, text.c_str());
-    name_for_screen_readers(button, name);
+    support::name_for_screen_readers(button, text);
     return button;
 }
 
@@ -223,8 +218,7 @@ void add_find_bar(WebKitWebView* webview)
     GtkWidget* box = gtk_widget_get_parent(GTK_WIDGET(webview));
     g_return_if_fail(GTK_IS_BOX(box));
 
-    GtkWidget* revealer = gtk_revealer_new();
-    gtk_revealer_set_transition_type(GTK_REVEALER(revealer), GTK_REVEALER_TRANSITION_TYPE_SLIDE_UP);
+    GtkWidget* revealer = support::new_sliding_bar(support::BarEdge::below);
     GtkWidget* row = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(row), GTK_MESSAGE_OTHER);
     gtk_container_add(GTK_CONTAINER(revealer), row);
@@ -234,7 +228,7 @@ void add_find_bar(WebKitWebView* webview)
     find->entry = gtk_search_entry_new();
     const std::string placeholder(find_placeholder);
     gtk_entry_set_placeholder_text(GTK_ENTRY(find->entry), placeholder.c_str());
-    name_for_screen_readers(find->entry, find_placeholder);
+    support::name_for_screen_readers(find->entry, std::string(find_placeholder));
     gtk_entry_set_width_chars(GTK_ENTRY(find->entry), 28);
     gtk_box_pack_start(GTK_BOX(content), find->entry, FALSE, FALSE, 0);
 

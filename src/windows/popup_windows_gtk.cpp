@@ -5,8 +5,12 @@
 #include "download/downloads_gtk.h"
 #include "download/script_download_budget_gtk.h"
 #include "origins/allowed.h"
+#include "support/async_completion_glib.h"
 #include "support/gobject_ptr_glib.h"
+#include "support/main_loop_later_glib.h"
+#include "support/page_console_gtk.h"
 #include "support/run_on_main_glib.h"
+#include "support/script_string_gtk.h"
 #include "support/signal_glib.h"
 #include "windows/find_bar_gtk.h"
 #include "windows/popup_document.h"
@@ -43,36 +47,15 @@ struct Popup : std::enable_shared_from_this<Popup> {
     PopupLife life;
 };
 
-// One question about a pop-up's document, numbered among its questions.
-struct OriginQuestion {
-    std::shared_ptr<Popup> popup;
-    unsigned serial;
-};
-
 // A world of the shell's own, which no page script can reach (see below).
 constexpr const char* origin_world = "zelvani-popup-origin";
-
-void say_in_console(WebKitWebView* webview, const char* text)
-{
-    const std::string script = std::string("console.warn(") + "\"" + text + "\")";
-    webkit_web_view_evaluate_javascript(webview, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
-}
 
 // Destroyed from a main-loop source: the engine reports crashes and
 // failures, and asks for "close", from inside its own machinery.
 void close_later(GtkWindow* window)
 {
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
-        [](gpointer data) -> gboolean {
-            auto& weak = *static_cast<support::GWeakPtr<GtkWidget>*>(data);
-            if (auto widget = weak.lock())
-                gtk_widget_destroy(widget.get());
-            return G_SOURCE_REMOVE;
-        },
-        new support::GWeakPtr<GtkWidget>(GTK_WIDGET(window)),
-        [](gpointer data) { delete static_cast<support::GWeakPtr<GtkWidget>*>(data); });
+    support::run_later_while_alive<GtkWidget>(GTK_WIDGET(window), std::chrono::milliseconds::zero(), gtk_widget_destroy,
+                                              G_PRIORITY_DEFAULT_IDLE);
 }
 
 // Where the window of `opener` is on the screen, and the work area of the
@@ -122,26 +105,14 @@ void set_title(Popup& popup, WebKitWebView* webview)
 
 void carry_out(Popup& popup, PopupAction action);
 
-void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
+// The answer to the question numbered `serial` among the pop-up's questions.
+void on_origin_read(Popup& popup, unsigned serial, GObject* source, GAsyncResult* result)
 {
     support::assert_main_thread();
-    const std::unique_ptr<OriginQuestion> question(static_cast<OriginQuestion*>(data));
-    Popup& popup = *question->popup;
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    std::string origin;
-    if (value && jsc_value_is_string(value)) {
-        gchar* text = jsc_value_to_string(value);
-        origin = text ? text : "";
-        g_free(text);
-    }
-    if (value)
-        g_object_unref(value);
-    if (error)
-        g_error_free(error);
+    std::string origin = support::finish_script_string(WEBKIT_WEB_VIEW(source), result).value_or("");
     // Not knowing is not allowing: a view that could not answer closes too.
     const bool may_show = popup.allowed && popup_may_show(origin, *popup.allowed);
-    carry_out(popup, popup.life.origin_read(question->serial, std::move(origin), may_show));
+    carry_out(popup, popup.life.origin_read(serial, std::move(origin), may_show));
 }
 
 // Asks the engine for the origin of the document the pop-up holds now. The
@@ -156,8 +127,12 @@ void on_origin_read(GObject* source, GAsyncResult* result, gpointer data)
 void ask_origin(Popup& popup)
 {
     static constexpr char read_origin[] = "self.origin";
-    webkit_web_view_evaluate_javascript(popup.webview, read_origin, -1, origin_world, nullptr, nullptr, on_origin_read,
-                                        new OriginQuestion { popup.shared_from_this(), popup.life.question() });
+    const auto answered = support::on_completion(
+        [held = popup.shared_from_this(), serial = popup.life.question()](GObject* source, GAsyncResult* result) {
+            on_origin_read(*held, serial, source, result);
+        });
+    webkit_web_view_evaluate_javascript(popup.webview, read_origin, -1, origin_world, nullptr, nullptr,
+                                        answered.callback, answered.data);
 }
 
 void on_ready_to_show(WebKitWebView* webview, gpointer data)
@@ -200,29 +175,15 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
     carry_out(popup, popup.life.committed());
 }
 
-struct GraceTimer {
-    support::GWeakPtr<WebKitWebView> view;
-    std::shared_ptr<Popup> popup;
-};
-
 // The grace a first navigation that another replaced gets (popup_life.h).
 void wait_for_grace(Popup& popup)
 {
     const auto left = popup.life.grace_deadline() - PopupLife::Clock::now();
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(ms > 0 ? ms : 0),
-        [](gpointer data) -> gboolean {
-            auto& waiting = *static_cast<GraceTimer*>(data);
-            if (auto view = waiting.view.lock()) {
-                PopupLife& life = waiting.popup->life;
-                carry_out(*waiting.popup,
-                          life.grace_over(PopupLife::Clock::now(), webkit_web_view_is_loading(view.get())));
-            }
-            return G_SOURCE_REMOVE;
-        },
-        new GraceTimer { support::GWeakPtr<WebKitWebView>(popup.webview), popup.shared_from_this() },
-        [](gpointer data) { delete static_cast<GraceTimer*>(data); });
+    support::run_later_while_alive<WebKitWebView>(
+        popup.webview, std::chrono::milliseconds(ms), [waiting = popup.shared_from_this()](WebKitWebView* view) {
+            carry_out(*waiting, waiting->life.grace_over(PopupLife::Clock::now(), webkit_web_view_is_loading(view)));
+        });
 }
 
 // A first page that turned into a download (a link to a file aimed at a
@@ -291,7 +252,7 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
 {
     support::assert_main_thread();
     if (m_open.size() >= static_cast<std::size_t>(max_open_popups)) {
-        say_in_console(opener, popup_limit_text);
+        support::warn_in_page_console(opener, popup_limit_text);
         return nullptr;
     }
     // The related view shares the opener's web process, website data,

@@ -1,6 +1,7 @@
 #include "windows/print_gtk.h"
 
 #include "support/gobject_ptr_glib.h"
+#include "support/page_console_gtk.h"
 #include "support/real_presses_gtk.h"
 #include "support/run_on_main_glib.h"
 #include "windows/print_budget.h"
@@ -37,14 +38,12 @@ PrintBudget& budget_of(WebKitWebView* webview)
 
 void tell_page_of_dropped_print(WebKitWebView* webview)
 {
-    // A fixed sentence with nothing of the page's in it, for the web app's
-    // developers, who look in the console.
-    static constexpr char script[] = "console.warn('Print cancelled: without the user asking, pages may open "
-                                     "the print dialog at most 2 times in this window at once, then once every "
-                                     "two minutes.')";
     static_assert(PrintBudget::unasked_burst == 2 && PrintBudget::unasked_interval == std::chrono::minutes(2),
                   "the console line names the budget");
-    webkit_web_view_evaluate_javascript(webview, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    support::warn_in_page_console(webview,
+                                  "Print cancelled: without the user asking, pages may open the print "
+                                  "dialog at most 2 times in this window at once, then once every two "
+                                  "minutes.");
 }
 
 // One dialog and what it prints. The dialog owns it and frees it when it

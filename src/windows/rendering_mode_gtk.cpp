@@ -17,12 +17,11 @@ namespace {
 std::vector<std::string> dri_entries()
 {
     std::vector<std::string> entries;
-    GDir* directory = g_dir_open("/dev/dri", 0, nullptr);
+    g_autoptr(GDir) directory = g_dir_open("/dev/dri", 0, nullptr);
     if (!directory)
         return entries;
     while (const char* name = g_dir_read_name(directory))
         entries.emplace_back(name);
-    g_dir_close(directory);
     return entries;
 }
 
@@ -30,14 +29,11 @@ std::vector<std::string> dri_entries()
 std::string driver_of(const std::string& node)
 {
     const std::string link = "/sys/class/drm/" + node + "/device/driver";
-    gchar* target = g_file_read_link(link.c_str(), nullptr);
+    g_autofree gchar* target = g_file_read_link(link.c_str(), nullptr);
     if (!target)
         return {};
-    gchar* name = g_path_get_basename(target);
-    std::string driver(name);
-    g_free(name);
-    g_free(target);
-    return driver;
+    g_autofree gchar* name = g_path_get_basename(target);
+    return name;
 }
 
 } // namespace

@@ -36,42 +36,31 @@ std::expected<void, std::string> navigate_main(Application& application, const u
 void add_connect_command(Application& application)
 {
     application.bridge().commands().add("connect", [&application](bridge::CommandCall call) {
-        origins::Allowed* allowed = application.state().get<origins::Allowed>();
-        connect::EarlyCheck* early_check = application.state().get<connect::EarlyCheck>();
-        connect::ServerChecks* checks = application.state().get<connect::ServerChecks>();
-        if (!allowed || !checks) {
-            call.resolver.reject(allowed ? "the server checks are not registered"
-                                         : "the allowed-origin list is not registered");
-            return;
-        }
         // The server check blocks for up to its deadline: never on the main loop.
-        const bool started = application.tasks().spawn(
-            [&application, allowed, early_check, checks, resolver = call.resolver] {
-                const connect::ConnectEnvironment environment {
-                    .server_variable = application.server_variable(),
-                    .default_base = application.config().default_server_base,
-                    .check_server =
-                        [early_check, checks](const url::Url& address) {
-                            if (early_check) {
-                                if (auto early = early_check->adopt(address))
-                                    return std::move(*early);
-                            }
-                            return checks->run(address);
-                        },
-                    .allowed = *allowed,
-                    .register_server_capability =
-                        [&application](const std::string& origin) {
-                            return application.authority().add_capability(config::server_capability(origin));
-                        },
-                    .navigate_main =
-                        [&application](const url::Url& address) { return navigate_main(application, address); },
-                };
-                auto connected = connect::run_connect(environment);
-                if (connected)
-                    resolver.resolve(nullptr);
-                else
-                    resolver.reject(connected.error());
-            });
+        const bool started = application.tasks().spawn([&application, resolver = call.resolver] {
+            const connect::ConnectEnvironment environment {
+                .server_variable = application.server_variable(),
+                .default_base = application.config().default_server_base,
+                .check_server =
+                    [&application](const url::Url& address) {
+                        if (auto early = application.early_check().adopt(address))
+                            return std::move(*early);
+                        return application.server_checks().run(address);
+                    },
+                .allowed = application.allowed(),
+                .register_server_capability =
+                    [&application](const std::string& origin) {
+                        return application.authority().add_capability(config::server_capability(origin));
+                    },
+                .navigate_main =
+                    [&application](const url::Url& address) { return navigate_main(application, address); },
+            };
+            auto connected = connect::run_connect(environment);
+            if (connected)
+                resolver.resolve(nullptr);
+            else
+                resolver.reject(connected.error());
+        });
         if (!started)
             call.resolver.reject("failed to start the server check");
     });

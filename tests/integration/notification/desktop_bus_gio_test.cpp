@@ -5,6 +5,7 @@
 #include "notification/notification_plugin.h"
 #include "notification/notify_request.h"
 #include "private_session_bus.h"
+#include "support/run_on_main_glib.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,8 @@ class EmptyBusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The test's thread runs the main loop here, as the shell's does.
+        support::mark_main_thread();
         auto bus = PrivateSessionBus::start();
         ASSERT_TRUE(bus) << bus.error();
         m_bus.emplace(std::move(*bus));
@@ -191,6 +194,8 @@ TEST_F(NotificationServerTest, NotifyArrivesWithExactArguments)
 {
     auto monitor = BusMonitor::start(m_bus->address());
     ASSERT_TRUE(monitor) << monitor.error();
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
+    const DesktopBus bus = session_desktop_bus();
 
     NotifyCall with_sound = plain_call("Goal", "Ajax 2-1");
     with_sound.hints = { { "sound-name", "message-new-instant" } };
@@ -208,12 +213,9 @@ TEST_F(NotificationServerTest, NotifyArrivesWithExactArguments)
         other_icon,
         renamed,
     };
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-        SCOPED_TRACE(i);
-        const auto id = send_notify(m_bus->address(), sent[i]);
-        ASSERT_TRUE(id) << id.error();
-        EXPECT_EQ(*id, i + 1) << "the mock numbers notifications from 1";
-    }
+    for (const auto& call : sent)
+        bus.notify(call);
+    ASSERT_TRUE(run_main_context_until([&] { return m_server->calls().size() == sent.size(); }));
     EXPECT_EQ(notify_calls(*m_server), sent);
 
     // Exactly the types of the Notify method on the wire: a server that
@@ -274,20 +276,23 @@ TEST_F(NotificationServerTest, TextsThatAreNoDBusStringsFailWithoutACall)
         { "U+0000 in the icon", nul_icon },
         { "invalid UTF-8 in the body", plain_call("t", "\xC3(") },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(send_notify(m_bus->address(), c.call));
-    }
-
-    // Through the plugin the failure stays inside delivery: the call after
-    // it is the first the server sees.
     ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
-    NotificationPlugin plugin = session_plugin();
-    EXPECT_TRUE(plugin.show(notify_request_record(plugin.create(), std::string("a\0b", 3), "body")));
-    EXPECT_TRUE(plugin.show(notify_request_record(plugin.create(), "after", "")));
-
+    const DesktopBus bus = session_desktop_bus();
+    // One connection keeps the order: the call after them all is the first
+    // the server sees.
+    for (const auto& c : cases)
+        bus.notify(c.call);
+    bus.notify(plain_call("after", ""));
     ASSERT_TRUE(run_main_context_until([&] { return !m_server->calls().empty(); }));
     EXPECT_EQ(notify_calls(*m_server), std::vector<NotifyCall> { plain_call("after", "") });
+
+    // Through the plugin the failure stays inside delivery too.
+    NotificationPlugin plugin = session_plugin();
+    EXPECT_TRUE(plugin.show(notify_request_record(plugin.create(), std::string("a\0b", 3), "body")));
+    EXPECT_TRUE(plugin.show(notify_request_record(plugin.create(), "after the plugin's", "")));
+    ASSERT_TRUE(run_main_context_until([&] { return m_server->calls().size() == 2; }));
+    EXPECT_EQ(notify_calls(*m_server),
+              (std::vector<NotifyCall> { plain_call("after", ""), plain_call("after the plugin's", "") }));
 }
 
 TEST_F(NotificationServerTest, RemoveActiveClosesEachNotification)
@@ -394,10 +399,6 @@ TEST_F(EmptyBusTest, FailedDeliveriesGiveTheirPlacesBack)
                                 session_desktop_bus(max_calls_in_flight, record_into(ended)) };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(send_notify(c.address, plain_call("t", "b")));
-        const std::uint32_t ids[] = { 1 };
-        EXPECT_FALSE(send_close_notifications(c.address, ids));
-
         ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", c.address);
         for (std::size_t round = 0; round < max_calls_in_flight + 8; ++round) {
             SCOPED_TRACE(round);
