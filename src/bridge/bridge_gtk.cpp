@@ -5,6 +5,7 @@
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
 #include "support/scheme_response_gtk.h"
+#include "support/script_string_gtk.h"
 
 #include <libsoup/soup.h>
 
@@ -142,13 +143,11 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
 {
     support::assert_main_thread();
     auto& context = *static_cast<MessageContext*>(data);
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
     auto webview = context.webview->lock();
-    if (!webview || !jsc_value_is_string(value))
+    const auto message = support::script_string(webkit_javascript_result_get_js_value(result));
+    if (!webview || !message)
         return;
-    gchar* owned_text = jsc_value_to_string(value);
-    const std::string text = owned_text ? owned_text : "";
-    g_free(owned_text);
+    const std::string& text = *message;
     const std::vector<WebKitWebView*> others = context.sharing ? context.sharing() : std::vector<WebKitWebView*> {};
     if (!others.empty()) {
         refuse_in_every_sender(context, text, others);
