@@ -5,13 +5,20 @@ starts, so every look runs in a short-lived process of its own with the test's
 private bus: `python3 accessibility.py <bus address> <pid> dump` prints the
 application's accessible objects as JSON, `... press <name>` presses the
 last push button of that name, and `... where <name> [<role>]` tells where
-it (or the last object of that role and name) is.
+it (or the last object of that role and name) is. `... listen` prints, one
+JSON line each, the events a screen reader presents (the focus moving, a
+description changing, a notification showing) of every application on the
+bus, the web view's page among them, which the engine serves from its own
+process.
 """
 
 import json
 import os
+import queue
 import subprocess
 import sys
+import threading
+import time
 
 SYSTEM_PYTHON = "/usr/bin/python3"
 HERE = os.path.abspath(__file__)
@@ -46,6 +53,74 @@ def where(bus_address, pid, name, role="push button"):
     there; None when there is none."""
     found = json.loads(_run(bus_address, pid, "where", name, role))
     return tuple(found) if found else None
+
+
+class ScreenReaderEvents:
+    """What a screen reader hears, from the moment `start` returns: each
+    event as {"type", "role", "name", "description", "data"}, in order."""
+
+    # The events a screen reader presents: the focus arriving on an
+    # object, the focused object's description changing (the find bar's
+    # count), a notification coming on screen (a finished download).
+    KINDS = tuple(os.environ.get("PROBE_KINDS", "").split(",")) if os.environ.get("PROBE_KINDS") else ("object:state-changed:focused", "object:property-change:accessible-description",
+             "object:state-changed:showing")
+
+    def __init__(self, bus_address, pid):
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus_address)
+        env.pop("NO_AT_BRIDGE", None)
+        self.process = subprocess.Popen([SYSTEM_PYTHON, HERE, bus_address, str(pid), "listen"], env=env,
+                                        stdout=subprocess.PIPE, text=True)
+        self.events = queue.Queue()
+        self.seen = []
+        ready = threading.Event()
+
+        def read():
+            for line in self.process.stdout:
+                if line.strip() == "ready":
+                    ready.set()
+                else:
+                    self.events.put(json.loads(line))
+        threading.Thread(target=read, daemon=True).start()
+        if not ready.wait(30):
+            self.stop()
+            raise RuntimeError("the screen reader's listener did not start")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(10)
+
+    def wait_for(self, matches, timeout=30, what="an event"):
+        """The first event from now on for which `matches` is true; each
+        event is looked at once, so a second wait sees only later ones."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise TimeoutError(f"no {what} among {self.seen[-20:]}")
+            try:
+                event = self.events.get(timeout=left)
+            except queue.Empty:
+                continue
+            self.seen.append(event)
+            if matches(event):
+                return event
+
+    def wait_for_focus(self, name, role=None, timeout=30):
+        """The focus arriving on the object named `name` (of `role`)."""
+        return self.wait_for(lambda e: e["type"] == "object:state-changed:focused" and e["detail"] == 1
+                             and e["name"] == name and role in (None, e["role"]),
+                             timeout, what=f"focus on {name!r}")
+
+    def focus_events(self):
+        """The focus events seen so far, and those waiting, by (role, name)."""
+        while True:
+            try:
+                self.seen.append(self.events.get_nowait())
+            except queue.Empty:
+                break
+        return [(e["role"], e["name"]) for e in self.seen
+                if e["type"] == "object:state-changed:focused" and e["detail"] == 1]
 
 
 # -- the probe itself, in its own process -----------------------------------
@@ -101,6 +176,9 @@ def _main(bus_address, pid, command, *args):
     from gi.repository import Atspi
     Atspi.init()
     _walk.Atspi = Atspi
+    if command == "listen":
+        _listen(Atspi)
+        return
     app = _application(Atspi, int(pid))
     found = []
     if app is not None:
@@ -120,6 +198,25 @@ def _main(bus_address, pid, command, *args):
             return
         box = node.get_component_iface().get_extents(Atspi.CoordType.WINDOW)
         print(json.dumps([box.x + box.width // 2, box.y + box.height // 2]))
+
+
+def _listen(Atspi):
+    from gi.repository import GLib
+
+    def heard(event):
+        try:
+            source = event.source
+            data = event.any_data
+            print(json.dumps({"type": event.type, "detail": event.detail1, "role": source.get_role_name(),
+                              "name": source.get_name() or "", "description": source.get_description() or "",
+                              "data": data if isinstance(data, str) else None}), flush=True)
+        except Exception as error:  # an object gone meanwhile
+            print(f"unheard {event.type}: {error}", file=sys.stderr, flush=True)
+    listener = Atspi.EventListener.new(heard)
+    for kind in ScreenReaderEvents.KINDS:
+        listener.register(kind)
+    GLib.idle_add(lambda: print("ready", flush=True) and False)
+    GLib.MainLoop().run()
 
 
 if __name__ == "__main__":
