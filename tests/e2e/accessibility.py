@@ -36,7 +36,7 @@ def _run(bus_address, pid, *args):
 
 def accessible_objects(bus_address, pid):
     """Every accessible object of the process `pid`: role, name, description,
-    states, actions and the title of the top-level window it is in, in tree
+    the text of what describes it, states, actions and the title of the top-level window it is in, in tree
     order; empty while the application has not registered."""
     return json.loads(_run(bus_address, pid, "dump"))
 
@@ -62,7 +62,7 @@ class ScreenReaderEvents:
     # The events a screen reader presents: the focus arriving on an
     # object, the focused object's description changing (the find bar's
     # count), a notification coming on screen (a finished download).
-    KINDS = tuple(os.environ.get("PROBE_KINDS", "").split(",")) if os.environ.get("PROBE_KINDS") else ("object:state-changed:focused", "object:property-change:accessible-description",
+    KINDS = ("object:state-changed:focused", "object:property-change:accessible-description",
              "object:state-changed:showing")
 
     def __init__(self, bus_address, pid):
@@ -147,6 +147,7 @@ def _walk(node, out, window=None):
             "name": node.get_name() or "",
             "description": node.get_description() or "",
             "text": _text_of(node),
+            "described_by": _described_by(node),
             "showing": states.contains(_walk.Atspi.StateType.SHOWING),
             "focusable": states.contains(_walk.Atspi.StateType.FOCUSABLE),
             "focused": states.contains(_walk.Atspi.StateType.FOCUSED),
@@ -161,6 +162,18 @@ def _walk(node, out, window=None):
                 _walk(child, out, (child.get_name() or "") if application else window)
     except Exception:  # a widget destroyed while we looked
         return
+
+
+def _described_by(node):
+    """The text of what the object's "described by" relation points at,
+    which a screen reader reads with it (the engine's aria-describedby)."""
+    texts = []
+    for relation in node.get_relation_set() or []:
+        if relation.get_relation_type() == _walk.Atspi.RelationType.DESCRIBED_BY:
+            for index in range(relation.get_n_targets()):
+                target = relation.get_target(index)
+                texts.append(_text_of(target) or target.get_name() or "")
+    return " ".join(texts)
 
 
 def _text_of(node):
