@@ -9,6 +9,7 @@
 #include "support/gobject_ptr_glib.h"
 #include "support/main_loop_later_glib.h"
 #include "support/page_console_gtk.h"
+#include "support/page_focus_gtk.h"
 #include "support/run_on_main_glib.h"
 #include "support/script_string_gtk.h"
 #include "support/signal_glib.h"
@@ -45,6 +46,10 @@ struct Popup : std::enable_shared_from_this<Popup> {
     const origins::Allowed* allowed = nullptr;
     GdkRectangle features {};
     PopupLife life;
+    // Whether the user was last in this window, while it was on screen:
+    // the toolkit takes that away as it unmaps a closing window.
+    bool in_front = false;
+    std::unique_ptr<support::GWeakPtr<WebKitWebView>> opener_view;
 };
 
 // A world of the shell's own, which no page script can reach (see below).
@@ -95,6 +100,8 @@ void show_popup(Popup& popup)
         gtk_window_move(popup.window, placement.box.x, placement.box.y);
     gtk_widget_show_all(GTK_WIDGET(popup.window));
     gtk_window_present(popup.window);
+    // The keyboard and the screen reader start in the pop-up's page.
+    support::give_focus_to_page(popup.webview);
 }
 
 void set_title(Popup& popup, WebKitWebView* webview)
@@ -237,6 +244,31 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, 
     return FALSE;
 }
 
+void on_window_active(GObject* window, GParamSpec*, gpointer data)
+{
+    if (gtk_widget_get_mapped(GTK_WIDGET(window)))
+        static_cast<Popup*>(data)->in_front = gtk_window_is_active(GTK_WINDOW(window));
+}
+
+// The keyboard goes back to the page of the window the pop-up was opened
+// from (window `main`'s, for a pop-up of the web app's page), with the
+// screen reader told of its element, when the user was in the pop-up or
+// in that window. A pop-up closing while the user is in another program
+// brings nothing forward, so no page takes the keyboard from it by closing
+// one.
+void focus_opener_page(Popup& popup)
+{
+    const auto opener = popup.opener_view ? popup.opener_view->lock() : support::GObjectPtr<WebKitWebView> {};
+    GtkWidget* top = opener ? gtk_widget_get_toplevel(GTK_WIDGET(opener.get())) : nullptr;
+    if (!top || !GTK_IS_WINDOW(top) || gtk_widget_in_destruction(top) || !gtk_widget_get_visible(top))
+        return;
+    if (popup.in_front)
+        gtk_window_present(GTK_WINDOW(top));
+    else if (!gtk_window_is_active(GTK_WINDOW(top)))
+        return;
+    support::give_focus_to_page(opener.get());
+}
+
 void on_window_destroyed(GtkWidget*, gpointer data)
 {
     support::assert_main_thread();
@@ -244,6 +276,7 @@ void on_window_destroyed(GtkWidget*, gpointer data)
     popup.life.destroyed();
     if (auto windows = popup.windows.lock())
         windows->forget(popup.label);
+    focus_opener_page(popup);
 }
 
 } // namespace
@@ -292,6 +325,7 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     popup->label = label;
     popup->window = GTK_WINDOW(window);
     popup->webview = webview;
+    popup->opener_view = std::make_unique<support::GWeakPtr<WebKitWebView>>(opener);
     popup->allowed = &m_allowed;
     measure_opener(GTK_WIDGET(opener), popup->opener, popup->screen);
     // The window shows only once the document it holds is found to be the
@@ -317,6 +351,7 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     support::connect_sharing(webview, "web-process-terminated", G_CALLBACK(on_web_process_terminated), popup);
     support::connect_sharing(webview, "load-changed", G_CALLBACK(on_load_changed), popup);
     support::connect_sharing(window, "destroy", G_CALLBACK(on_window_destroyed), popup);
+    support::connect_sharing(window, "notify::is-active", G_CALLBACK(on_window_active), popup);
 
     m_open.emplace(label, GTK_WINDOW(window));
     m_registry.add(label, WindowEntry { GTK_WINDOW(window), webview, label });

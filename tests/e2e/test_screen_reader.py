@@ -29,6 +29,7 @@ ASKS = 'navigator.geolocation.getCurrentPosition(() => {}, () => {}, { timeout: 
 DOWNLOADS = 'location.href = "/export/seizoen";'
 FINISHED = "seizoen.csv is gedownload"
 PAGE_ELEMENT = "Opslaan"
+POPUP_TITLE = "Pop-up \u2014 127.0.0.1"
 UNREACHABLE = "Buitenspel! Zelvani is nu niet bereikbaar. Check je internet en probeer het opnieuw."
 
 
@@ -179,6 +180,28 @@ class BarsByKeyboardTest(ScreenReaderCase):
     def test_the_download_bar_by_f6_and_closing_it(self):
         self.download()
         self.f6_and_back("Openen", self.close_the_row)
+
+
+class PopupFocusTest(ScreenReaderCase):
+    def test_a_popup_starts_with_its_page_and_gives_the_keyboard_back_to_main_s_page(self):
+        self.server.page("/app/popup", "<!doctype html><meta charset=utf-8><title>Pop-up</title>"
+                         '<button id="login">Inloggen</button>'
+                         '<script>document.getElementById("login").focus();</script>')
+        self.start('addEventListener("keydown", (event) => {'
+                   ' if (event.key === "w") window.open("/app/popup", "", "width=300,height=200"); });')
+        self.x.press_key("w")
+        # What a screen reader hears as the pop-up opens: its page's element.
+        self.heard.wait_for_focus("Inloggen", "push button")
+        # Without a window manager the keyboard follows the pointer: into
+        # the pop-up (clear of its button), where Ctrl+W closes only it,
+        # and then over window `main` again, whose page gets its element
+        # back.
+        popup = self.x.wait_for_window(POPUP_TITLE)
+        self.x.click(popup, 150, 150)
+        self.x.press_keys("Control_L", "w")
+        wait_for(lambda: not self.x.find_windows(POPUP_TITLE), what="the pop-up to close")
+        self.heard.wait_for_focus(PAGE_ELEMENT, "push button")
+        self.assertIsNone(self.shell.process.poll())
 
 
 class AnnouncementsTest(ScreenReaderCase):
