@@ -56,8 +56,11 @@ def where(bus_address, pid, name, role="push button"):
 
 
 class ScreenReaderEvents:
-    """What a screen reader hears, from the moment `start` returns: each
-    event as {"type", "role", "name", "description", "data"}, in order."""
+    """What a screen reader hears, from the moment it is made: each event
+    as {"type", "detail", "pid", "role", "name", "description", "data"}, in
+    order. Once `follow` names the shell's process, only the events of it
+    and its children (the engine's web processes) count: the accessibility
+    bus may be shared with the shells of other tests running meanwhile."""
 
     # The events a screen reader presents: the focus arriving on an
     # object, the focused object's description changing (the find bar's
@@ -72,6 +75,8 @@ class ScreenReaderEvents:
                                         stdout=subprocess.PIPE, text=True)
         self.events = queue.Queue()
         self.seen = []
+        self.root = None
+        self.ours = {}
         ready = threading.Event()
 
         def read():
@@ -84,6 +89,34 @@ class ScreenReaderEvents:
         if not ready.wait(30):
             self.stop()
             raise RuntimeError("the screen reader's listener did not start")
+
+    def follow(self, pid):
+        self.root = pid
+
+    def _of_ours(self, event):
+        pid = event.get("pid") or 0
+        if self.root is None or pid == self.root:
+            return True
+        if pid not in self.ours:
+            self.ours[pid] = self._descends(pid)
+        return self.ours[pid]
+
+    def _descends(self, pid):
+        while pid > 1:
+            try:
+                with open(f"/proc/{pid}/stat") as stat:
+                    pid = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                return False
+            if pid == self.root:
+                return True
+        return False
+
+    def _take(self, event):
+        if self._of_ours(event):
+            self.seen.append(event)
+            return True
+        return False
 
     def stop(self):
         if self.process.poll() is None:
@@ -102,8 +135,7 @@ class ScreenReaderEvents:
                 event = self.events.get(timeout=left)
             except queue.Empty:
                 continue
-            self.seen.append(event)
-            if matches(event):
+            if self._take(event) and matches(event):
                 return event
 
     def wait_for_focus(self, name, role=None, timeout=30):
@@ -116,7 +148,7 @@ class ScreenReaderEvents:
         """The focus events seen so far, and those waiting, by (role, name)."""
         while True:
             try:
-                self.seen.append(self.events.get_nowait())
+                self._take(self.events.get_nowait())
             except queue.Empty:
                 break
         return [(e["role"], e["name"]) for e in self.seen
@@ -220,11 +252,12 @@ def _listen(Atspi):
         try:
             source = event.source
             data = event.any_data
-            print(json.dumps({"type": event.type, "detail": event.detail1, "role": source.get_role_name(),
+            print(json.dumps({"type": event.type, "detail": event.detail1, "pid": source.get_process_id(),
+                              "role": source.get_role_name(),
                               "name": source.get_name() or "", "description": source.get_description() or "",
                               "data": data if isinstance(data, str) else None}), flush=True)
-        except Exception as error:  # an object gone meanwhile
-            print(f"unheard {event.type}: {error}", file=sys.stderr, flush=True)
+        except Exception:  # an object gone meanwhile, whose news no one hears
+            pass
     listener = Atspi.EventListener.new(heard)
     for kind in ScreenReaderEvents.KINDS:
         listener.register(kind)

@@ -58,6 +58,7 @@ class ScreenReaderCase(ShellTestCase):
             "Content-Disposition": 'attachment; filename="seizoen.csv"'})
         self.app_page(PAGE % script)
         self.window = self.start_shell()
+        self.heard.follow(self.shell.process.pid)
         self.heard.wait_for_focus(PAGE_ELEMENT, "push button")
 
     def widgets(self):
@@ -227,6 +228,7 @@ class AnnouncementsTest(ScreenReaderCase):
         self.app_page(PAGE % "")
         self.server.routes["/api/config"] = (500, "text/plain", "down for maintenance", {})
         self.window = self.start_shell()
+        self.heard.follow(self.shell.process.pid)
         self.heard.wait_for_focus("Opnieuw proberen", "push button")
         wait_for(lambda: [item for item in self.showing("push button", "Opnieuw proberen")
                           if item["described_by"] == UNREACHABLE], what="the reason with the button")
