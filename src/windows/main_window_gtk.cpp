@@ -8,6 +8,7 @@
 #include "support/run_on_main_glib.h"
 #include "windows/desktop_identity_gtk.h"
 #include "windows/find_bar_gtk.h"
+#include "windows/hang_bar_gtk.h"
 #include "windows/rendering_mode_gtk.h"
 #include "windows/window_keys_gtk.h"
 
@@ -56,6 +57,8 @@ std::expected<MainWindow, std::string> create_main_window(
         GTK_CONTAINER(window),
         permissions::add_question_bar(WEBKIT_WEB_VIEW(webview), download::add_download_bar(WEBKIT_WEB_VIEW(webview))));
     add_find_bar(WEBKIT_WEB_VIEW(webview));
+    // A page that hangs is offered a stop, which the crash recovery answers.
+    attach_hang_bar(WEBKIT_WEB_VIEW(webview));
     // Closing window `main` ends the program, whichever key asks.
     attach_window_keys(GTK_WINDOW(window), WEBKIT_WEB_VIEW(webview), WindowKind::Main,
                        [window] { gtk_window_close(GTK_WINDOW(window)); });

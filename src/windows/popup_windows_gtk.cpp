@@ -13,6 +13,7 @@
 #include "support/script_string_gtk.h"
 #include "support/signal_glib.h"
 #include "windows/find_bar_gtk.h"
+#include "windows/hang_bar_gtk.h"
 #include "windows/popup_document.h"
 #include "windows/popup_life.h"
 #include "windows/popup_rules.h"
@@ -271,6 +272,9 @@ WebKitWebView* PopupWindows::open(WebKitWebView* opener, WebKitNavigationAction*
     gtk_container_add(GTK_CONTAINER(window), download::add_download_bar(webview));
     download::lend_download_bar(opener, webview);
     add_find_bar(webview);
+    // Its page shares window `main`'s process: a stop closes the pop-up
+    // (on_web_process_terminated) and puts `main` on its retry page.
+    attach_hang_bar(webview);
     // The registry outlives every pop-up. Ctrl+Q ends the program, as it
     // does in window `main`.
     attach_window_keys(GTK_WINDOW(window), webview, WindowKind::Popup, [registry = &m_registry] {
