@@ -1,12 +1,15 @@
 """The window never strands its user: failed loads, a crashed web process,
-restarts, embedded frames and pages that navigate away in a loop."""
+a hung one, restarts, embedded frames and pages that navigate away in a
+loop."""
 
 import math
 import os
 import signal
 import threading
+import time
 import unittest
 
+from accessibility import accessible_objects, where
 from harness import AMBER, Shell, close_to, descendants, retry_button_shown, running, wait_for
 from services import REPORT_SCRIPT, WebServer
 from shell_case import ShellTestCase
@@ -42,6 +45,19 @@ def status_text_pixels(pixel):
 def web_processes(pid):
     """The engine's web-content processes among the descendants of `pid`."""
     return [child for child, (name, _) in descendants(pid).items() if name.startswith("WebKitWebProces")]
+
+
+def busy_seconds(pid):
+    """The CPU time the web processes among the descendants of `pid` used."""
+    total = 0
+    for child in web_processes(pid):
+        try:
+            with open(f"/proc/{child}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except FileNotFoundError:
+            continue
+        total += int(fields[11]) + int(fields[12])
+    return total / os.sysconf("SC_CLK_TCK")
 
 
 def config_checks(server):
@@ -252,6 +268,122 @@ class RecoveryTest(ShellTestCase):
         allowed = 3 + math.floor(report["seconds"]) + 1
         self.assertLessEqual(len(launched), allowed, (launched, report))
         self.assertTrue(all(line.startswith("xdg-open " + other.origin + "/away/") for line in launched), launched)
+
+HANG_BAR = "Pagina reageert niet"
+HANG_BUTTONS = ("Wachten", "Pagina stoppen")
+# The page answers, then runs a script that never ends.
+ENDLESS_LOOP = "<script>report({ loaded: true }).then(() => setTimeout(() => { for (;;) {} }, 100));</script>"
+# The page answers, then is busy until the server says it may stop: it
+# asks between stretches of a tenth of a second of work, each time with a
+# request that holds the page until it is answered, so the page takes no
+# key in between.
+BUSY_UNTIL_TOLD = """<script>
+report({ loaded: true }).then(() => setTimeout(() => {
+  for (;;) {
+    const until = performance.now() + 100;
+    while (performance.now() < until) {}
+    const ask = new XMLHttpRequest();
+    ask.open("GET", "/go-on", false);
+    ask.send();
+    if (ask.responseText === "stop") break;
+  }
+  report({ recovered: true });
+}, 100));
+</script>"""
+
+
+class HangTest(ShellTestCase):
+    """A page whose script never ends: the window offers to wait or to stop
+    it, and its screen reader sees the bar. The probes leave out the page's
+    own accessible objects, which the hung web process would not answer."""
+
+    def setUp(self):
+        super().setUp()
+        self.start_bus(with_notification_server=False)
+        self.env.pop("NO_AT_BRIDGE", None)
+
+    def widgets(self):
+        return accessible_objects(self.bus.address, self.shell.process.pid, shell_only=True)
+
+    def bar_shows(self):
+        return any(item["name"] == HANG_BAR and item["showing"] for item in self.widgets())
+
+    def hang_buttons(self):
+        return {item["name"]: item for item in self.widgets()
+                if item["role"] == "push button" and item["showing"] and item["name"] in HANG_BUTTONS}
+
+    def press(self, window, name):
+        """Clicks `name` through the X server once the bar takes presses (a
+        screen reader hears "Werkt over een ogenblik" of its buttons until
+        then)."""
+        wait_for(lambda: set(self.hang_buttons()) == set(HANG_BUTTONS)
+                 and not any(button["description"] for button in self.hang_buttons().values()),
+                 what="the bar to take presses")
+        spot = wait_for(lambda: where(self.bus.address, self.shell.process.pid, name, shell_only=True),
+                        what=f"the {name} button")
+        self.x.click(window, *spot)
+
+    def hang(self):
+        """Once the page's script runs (its web process burns CPU time), the
+        user presses a key on the frozen page, which the engine sends the
+        web process and hears nothing back from; the moment they did."""
+        start = busy_seconds(self.shell.process.pid)
+        wait_for(lambda: busy_seconds(self.shell.process.pid) - start >= 0.3, what="the page's script to run")
+        self.x.press_key("Down")
+        return time.monotonic()
+
+    def test_an_endless_loop_gets_the_bar_wachten_waits_and_stopping_brings_the_app_back(self):
+        self.app_page(ENDLESS_LOOP)
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        frozen = self.hang()
+        wait_for(self.bar_shows, timeout=12, what="the bar within twelve seconds")
+        self.assertGreaterEqual(time.monotonic() - frozen, 9.5, "the bar came before ten silent seconds")
+        # Named, said and never in the way: both buttons are the keyboard's,
+        # but the focus stays where it was.
+        bar = [item for item in self.widgets() if item["name"] == HANG_BAR]
+        self.assertTrue(bar and bar[0]["showing"])
+        self.assertTrue(any(item["showing"] and item["role"] == "label" and "reageert niet" in item["text"]
+                            for item in self.widgets()))
+        buttons = self.hang_buttons()
+        self.assertEqual(set(buttons), set(HANG_BUTTONS))
+        self.assertTrue(all(button["focusable"] and not button["focused"] for button in buttons.values()))
+
+        # Wachten: the bar goes, and comes back only after ten more seconds.
+        self.press(window, "Wachten")
+        waited = time.monotonic()
+        wait_for(lambda: not self.bar_shows(), what="the bar gone after Wachten")
+        wait_for(self.bar_shows, timeout=15, what="the bar back after ten more seconds")
+        self.assertGreaterEqual(time.monotonic() - waited, 9.5, "the bar came back too soon")
+
+        # Pagina stoppen ends the web process; the crash recovery follows.
+        before = set(web_processes(self.shell.process.pid))
+        self.press(window, "Pagina stoppen")
+        wait_for(lambda: retry_state(self.x, window), what="the retry state after the stop")
+        self.assertFalse(before & set(web_processes(self.shell.process.pid)), "the hung process lives on")
+        self.assertFalse(self.bar_shows())
+        self.assertIsNone(self.shell.process.poll())
+
+        self.app_page("<script>report({ loaded: 'again' });</script>")
+        self.x.press_key("Return")
+        self.assertEqual(self.server.next_report(), {"loaded": "again"})
+
+    def test_a_page_that_recovers_by_itself_hides_the_bar(self):
+        told = threading.Event()
+        self.addCleanup(told.set)
+        self.server.routes["/go-on"] = lambda: (200, "text/plain", "stop" if told.is_set() else "go on", {})
+        self.app_page(BUSY_UNTIL_TOLD)
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        self.hang()
+        wait_for(self.bar_shows, timeout=12, what="the bar within twelve seconds")
+        told.set()
+        self.assertEqual(self.server.next_report(), {"recovered": True})
+        wait_for(lambda: not self.bar_shows(), what="the bar gone with the hang")
+        # Nothing was stopped: the page goes on in the process it had.
+        self.assertIsNone(self.shell.process.poll())
+        self.assertFalse(retry_state(self.x, window))
+
 
 if __name__ == "__main__":
     unittest.main()
