@@ -38,8 +38,9 @@ struct HangBar : std::enable_shared_from_this<HangBar> {
     HangWatch watch;
     Gate gate;
     bool shown = false;
-    guint check = 0; // the timeout for the watch's next look at the time
-    guint opens = 0; // the timeout for the moment a press may count
+    bool key_counts = false; // whether the window's last key press may press a button
+    guint check = 0;         // the timeout for the watch's next look at the time
+    guint opens = 0;         // the timeout for the moment a press may count
 
     HangBar(GtkWidget* revealer, WebKitWebView* view) : bar(revealer), webview(view) {}
     HangBar(const HangBar&) = delete;
@@ -163,11 +164,26 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
     apply(hang, hang.watch.process_ended());
 }
 
+// Whether the press that clicked a button counts: a click or key once the
+// bar has been on screen a moment, and then no key held since before (its
+// repeats press the focused button, or the one whose Alt+letter it is,
+// again and again).
+bool press_counts(const HangBar& hang)
+{
+    if (!hang.gate.takes_press_at(Gate::Clock::now()))
+        return false;
+    GdkEvent* event = gtk_get_current_event();
+    const bool by_key = event && event->type == GDK_KEY_PRESS;
+    if (event)
+        gdk_event_free(event);
+    return !by_key || hang.key_counts;
+}
+
 void on_wait(GtkButton*, gpointer data)
 {
     support::assert_main_thread();
     auto& hang = *static_cast<HangBar*>(data);
-    if (!hang.gate.takes_press_at(Gate::Clock::now()))
+    if (!press_counts(hang))
         return;
     apply(hang, hang.watch.wait_chosen(HangWatch::Clock::now()));
 }
@@ -176,7 +192,7 @@ void on_stop(GtkButton*, gpointer data)
 {
     support::assert_main_thread();
     auto& hang = *static_cast<HangBar*>(data);
-    if (!hang.shown || !hang.gate.takes_press_at(Gate::Clock::now()))
+    if (!hang.shown || !press_counts(hang))
         return;
     const auto view = hang.webview.lock();
     apply(hang, hang.watch.process_ended());
@@ -202,6 +218,28 @@ gboolean on_button_event(GtkWidget*, GdkEvent* event, gpointer data)
     }
 }
 
+// Every key of the window passes here before the widget with the focus
+// or the window's Alt+letter keys see it, so the gate knows which keys are
+// down, wherever they went.
+gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    auto& hang = *static_cast<HangBar*>(data);
+    if (event->type == GDK_KEY_RELEASE)
+        hang.gate.key_released(event->hardware_keycode);
+    else
+        hang.key_counts = hang.gate.key_pressed(event->hardware_keycode,
+                                                permissions::event_moment(Gate::Clock::now(), event->time));
+    return FALSE;
+}
+
+void on_window_active(GObject* window, GParamSpec*, gpointer data)
+{
+    auto& hang = *static_cast<HangBar*>(data);
+    if (!gtk_window_is_active(GTK_WINDOW(window)))
+        hang.gate.keys_forgotten();
+    refresh_gate(hang);
+}
+
 void on_gate_changed(GObject*, GParamSpec*, gpointer data)
 {
     refresh_gate(*static_cast<HangBar*>(data));
@@ -221,7 +259,9 @@ void on_hierarchy_changed(GtkWidget* bar, GtkWidget*, gpointer data)
     if (hang->window || !GTK_IS_WINDOW(top))
         return;
     hang->window = GTK_WINDOW(top);
-    support::connect_sharing(top, "notify::is-active", G_CALLBACK(on_gate_changed), hang, G_OBJECT(bar));
+    support::connect_sharing(top, "key-press-event", G_CALLBACK(on_window_key), hang, G_OBJECT(bar));
+    support::connect_sharing(top, "key-release-event", G_CALLBACK(on_window_key), hang, G_OBJECT(bar));
+    support::connect_sharing(top, "notify::is-active", G_CALLBACK(on_window_active), hang, G_OBJECT(bar));
     refresh_gate(*hang);
 }
 

@@ -270,6 +270,8 @@ class RecoveryTest(ShellTestCase):
         self.assertTrue(all(line.startswith("xdg-open " + other.origin + "/away/") for line in launched), launched)
 
 HANG_BAR = "Pagina reageert niet"
+MAIN_TITLE = "Zelvani"
+POPUP_TITLE = "Pop-up \u2014 127.0.0.1"
 HANG_BUTTONS = ("Wachten", "Pagina stoppen")
 # The page answers, then runs a script that never ends.
 ENDLESS_LOOP = "<script>report({ loaded: true }).then(() => setTimeout(() => { for (;;) {} }, 100));</script>"
@@ -308,17 +310,23 @@ class HangTest(ShellTestCase):
     def bar_shows(self):
         return any(item["name"] == HANG_BAR and item["showing"] for item in self.widgets())
 
-    def hang_buttons(self):
+    def hang_buttons(self, title=MAIN_TITLE):
+        """The bar's buttons showing in the window titled `title`."""
         return {item["name"]: item for item in self.widgets()
-                if item["role"] == "push button" and item["showing"] and item["name"] in HANG_BUTTONS}
+                if item["role"] == "push button" and item["showing"] and item["name"] in HANG_BUTTONS
+                and item["window"] == title}
 
-    def press(self, window, name):
-        """Clicks `name` through the X server once the bar takes presses (a
-        screen reader hears "Werkt over een ogenblik" of its buttons until
-        then)."""
-        wait_for(lambda: set(self.hang_buttons()) == set(HANG_BUTTONS)
-                 and not any(button["description"] for button in self.hang_buttons().values()),
-                 what="the bar to take presses")
+    def press(self, window, name, keys=(), title=MAIN_TITLE):
+        """Clicks `name` through the X server, or presses its `keys`, once
+        the bar takes presses (a screen reader hears "Werkt over een
+        ogenblik" of its buttons until then)."""
+        def takes_presses():
+            buttons = self.hang_buttons(title)
+            return set(buttons) == set(HANG_BUTTONS) and not any(b["description"] for b in buttons.values())
+        wait_for(takes_presses, what="the bar to take presses")
+        if keys:
+            self.x.press_keys(*keys)
+            return
         spot = wait_for(lambda: where(self.bus.address, self.shell.process.pid, name, shell_only=True),
                         what=f"the {name} button")
         self.x.click(window, *spot)
@@ -349,8 +357,9 @@ class HangTest(ShellTestCase):
         self.assertEqual(set(buttons), set(HANG_BUTTONS))
         self.assertTrue(all(button["focusable"] and not button["focused"] for button in buttons.values()))
 
-        # Wachten: the bar goes, and comes back only after ten more seconds.
-        self.press(window, "Wachten")
+        # Wachten, by its key (the hung page keeps every other key, Tab
+        # too): the bar goes, and comes back only after ten more seconds.
+        self.press(window, "Wachten", keys=("Alt_L", "w"))
         waited = time.monotonic()
         wait_for(lambda: not self.bar_shows(), what="the bar gone after Wachten")
         wait_for(self.bar_shows, timeout=15, what="the bar back after ten more seconds")
@@ -383,6 +392,36 @@ class HangTest(ShellTestCase):
         # Nothing was stopped: the page goes on in the process it had.
         self.assertIsNone(self.shell.process.poll())
         self.assertFalse(retry_state(self.x, window))
+
+    def test_a_hung_popup_offers_the_stop_which_closes_it_and_puts_main_on_its_retry_page(self):
+        # The pop-up shares window `main`'s web process: its endless loop
+        # hangs both.
+        self.server.page("/app/popup", "<!doctype html><title>Pop-up</title>" + REPORT_SCRIPT
+                         + ENDLESS_LOOP)
+        self.app_page("""<a href="/app/popup" target="_blank" style="position: fixed; right: 0; bottom: 0;
+            width: 200px; height: 100px">pop-up</a><script>report({ ready: true });</script>""")
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        geometry = window.get_geometry()
+        self.x.click(window, geometry.width - 100, geometry.height - 50)
+        self.x.wait_for_window(POPUP_TITLE)
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        self.hang()
+        # The pop-up, where the user pressed the key, shows the bar (window
+        # `main`, hung as well, may show its own).
+        wait_for(lambda: POPUP_TITLE in {item["window"] for item in self.widgets()
+                                         if item["name"] == HANG_BAR and item["showing"]},
+                 timeout=12, what="the bar in the pop-up")
+
+        self.press(None, "Pagina stoppen", keys=("Alt_L", "s"), title=POPUP_TITLE)
+        wait_for(lambda: self.x.find_window(POPUP_TITLE) is None, what="the pop-up closed")
+        wait_for(lambda: retry_state(self.x, window), what="window main's retry state")
+        # No bar stays behind in either window.
+        self.assertFalse(self.bar_shows())
+        self.assertIsNone(self.shell.process.poll())
+        self.app_page("<script>report({ loaded: 'again' });</script>")
+        self.x.press_key("Return")
+        self.assertEqual(self.server.next_report(), {"loaded": "again"})
 
 
 if __name__ == "__main__":
