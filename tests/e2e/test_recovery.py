@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from accessibility import accessible_objects, where
+from accessibility import Announcements, accessible_objects, where
 from harness import AMBER, Shell, close_to, descendants, retry_button_shown, running, wait_for
 from services import REPORT_SCRIPT, WebServer
 from shell_case import ShellTestCase
@@ -344,11 +344,14 @@ class HangTest(ShellTestCase):
         self.app_page(ENDLESS_LOOP)
         window = self.start_shell()
         self.assertEqual(self.server.next_report(), {"loaded": True})
+        announced = Announcements(self.bus.address, self.shell.process.pid)
+        self.addCleanup(announced.stop)
         frozen = self.hang()
         wait_for(self.bar_shows, timeout=12, what="the bar within twelve seconds")
         self.assertGreaterEqual(time.monotonic() - frozen, 9.5, "the bar came before ten silent seconds")
         # Named, said and never in the way: both buttons are the keyboard's,
         # but the focus stays where it was.
+        self.assertIn("reageert niet", announced.next(timeout=5))
         bar = [item for item in self.widgets() if item["name"] == HANG_BAR]
         self.assertTrue(bar and bar[0]["showing"])
         self.assertTrue(any(item["showing"] and item["role"] == "label" and "reageert niet" in item["text"]
@@ -364,6 +367,7 @@ class HangTest(ShellTestCase):
         wait_for(lambda: not self.bar_shows(), what="the bar gone after Wachten")
         wait_for(self.bar_shows, timeout=15, what="the bar back after ten more seconds")
         self.assertGreaterEqual(time.monotonic() - waited, 9.5, "the bar came back too soon")
+        self.assertIn("reageert niet", announced.next(timeout=5))
 
         # Pagina stoppen ends the web process; the crash recovery follows.
         before = set(web_processes(self.shell.process.pid))
