@@ -167,13 +167,14 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 // Whether the press that clicked a button counts: a click or key once the
 // bar has been on screen a moment, and then no key held since before (its
 // repeats press the focused button, or the one whose Alt+letter it is,
-// again and again).
+// again and again). A button the keyboard activates clicks on the key's
+// press, its release, or a moment later with no event at all.
 bool press_counts(const HangBar& hang)
 {
     if (!hang.gate.takes_press_at(Gate::Clock::now()))
         return false;
     GdkEvent* event = gtk_get_current_event();
-    const bool by_key = event && event->type == GDK_KEY_PRESS;
+    const bool by_key = !event || event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE;
     if (event)
         gdk_event_free(event);
     return !by_key || hang.key_counts;

@@ -316,14 +316,15 @@ class HangTest(ShellTestCase):
                 if item["role"] == "push button" and item["showing"] and item["name"] in HANG_BUTTONS
                 and item["window"] == title}
 
+    def takes_presses(self, title=MAIN_TITLE):
+        buttons = self.hang_buttons(title)
+        return set(buttons) == set(HANG_BUTTONS) and not any(button["description"] for button in buttons.values())
+
     def press(self, window, name, keys=(), title=MAIN_TITLE):
         """Clicks `name` through the X server, or presses its `keys`, once
         the bar takes presses (a screen reader hears "Werkt over een
         ogenblik" of its buttons until then)."""
-        def takes_presses():
-            buttons = self.hang_buttons(title)
-            return set(buttons) == set(HANG_BUTTONS) and not any(b["description"] for b in buttons.values())
-        wait_for(takes_presses, what="the bar to take presses")
+        wait_for(lambda: self.takes_presses(title), what="the bar to take presses")
         if keys:
             self.x.press_keys(*keys)
             return
@@ -380,6 +381,35 @@ class HangTest(ShellTestCase):
         self.app_page("<script>report({ loaded: 'again' });</script>")
         self.x.press_key("Return")
         self.assertEqual(self.server.next_report(), {"loaded": "again"})
+
+    def test_a_key_held_since_before_the_bar_does_not_stop_the_page(self):
+        from Xlib import X, XK
+        from Xlib.ext import xtest
+        self.app_page(ENDLESS_LOOP)
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        self.hang()
+        # Alt+S held down from before the bar shows: the server repeats the
+        # S, each repeat one more Alt+S, until a second after the bar takes
+        # presses (some 25 repeats that the bar must not count).
+        alt = self.x.display.keysym_to_keycode(XK.string_to_keysym("Alt_L"))
+        xtest.fake_input(self.x.display, X.KeyPress, alt)
+        self.x.display.sync()
+        opened = []
+        def a_second_after_the_bar_takes_presses():
+            if not opened and self.takes_presses():
+                opened.append(time.monotonic())
+            return opened and time.monotonic() - opened[0] >= 1
+        try:
+            self.x.hold_key("s", until=a_second_after_the_bar_takes_presses, what="the bar to take presses")
+        finally:
+            xtest.fake_input(self.x.display, X.KeyRelease, alt)
+            self.x.display.sync()
+        self.assertTrue(self.bar_shows())
+        self.assertFalse(retry_state(self.x, window))
+        # A press of its own stops the page.
+        self.press(window, "Pagina stoppen", keys=("Alt_L", "s"))
+        wait_for(lambda: retry_state(self.x, window), what="the retry state after the stop")
 
     def test_a_page_that_recovers_by_itself_hides_the_bar(self):
         told = threading.Event()
