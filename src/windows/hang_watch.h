@@ -7,13 +7,13 @@ namespace zelvani::windows {
 
 // Decides when a window says that its page does not respond. The engine
 // reports when the view's web process has left something it sent (a key,
-// a load) unanswered for `engine_delay` (a script in an endless loop), and
-// when it answers again; a process that is only busy for a moment answers
-// again soon, so the bar shows only once it has not answered for
-// `patience` in all. A process that answers again hides the bar. The
-// user's "Wachten" hides it and gives the process another `patience` before
-// it comes back; an ended process (stopped by the user, crashed) has
-// nothing more to wait for. Time comes in as an argument.
+// a wheel turn, a load) unanswered for `engine_delay` (a script in an
+// endless loop), and when it answers again; a process that is only busy
+// for a moment answers again soon, so the bar shows only once it has not
+// answered for `patience` in all. A process that answers again hides the
+// bar. The user's "Wachten" hides it and gives the process another
+// `patience` before it comes back; an ended process (stopped by the user,
+// crashed) has nothing more to wait for. Time comes in as an argument.
 class HangWatch {
 public:
     using Clock = std::chrono::steady_clock;
