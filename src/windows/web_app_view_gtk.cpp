@@ -46,6 +46,10 @@ WebAppView::WebAppView(GtkWindow* window, WebKitWebView* webview, const ViewServ
       m_keys(window, webview, kind, m_find_bar, m_prints,
              kind == WindowKind::Main ? std::function<void()>([window] { gtk_window_close(window); })
                                       : services.close_main),
+      m_showing(popup ? std::optional<PopupShowing>(std::in_place, window, webview, popup->opener.webview(),
+                                                    popup->action, popup->load, services.allowed,
+                                                    [this] { m_lent_bar.reset(); })
+                      : std::nullopt),
       m_downloads(webview, opener ? opener->m_downloads.budget() : std::make_shared<download::ScriptDownloadBudget>()),
       m_navigation(
           webview, services.allowed,
@@ -57,8 +61,6 @@ WebAppView::WebAppView(GtkWindow* window, WebKitWebView* webview, const ViewServ
     gtk_container_add(GTK_CONTAINER(window), filling(m_download_bar, m_question_bar));
     apply_rendering_mode(webview, services.rendering);
     if (popup) {
-        m_showing.emplace(window, webview, popup->opener.webview(), popup->action, popup->load, services.allowed,
-                          [this] { m_lent_bar.reset(); });
         // Until it shows, the user has seen nothing of it: its downloads
         // show where the user clicked.
         auto place = popup->opener.download_place();
