@@ -18,36 +18,26 @@
 
 namespace zelvani::windows {
 
-namespace {
-
-constexpr const char* bar_name = "Pagina reageert niet";
-constexpr const char* bar_text =
-    "Deze pagina reageert niet. U kunt wachten tot ze weer reageert, of de pagina stoppen.";
-constexpr const char* wait_label = "_Wachten";
-constexpr const char* stop_label = "Pagina _stoppen";
-
-using Gate = permissions::AnswerGate;
-
-// One bar's state, shared by its handlers; its timer ends with it. The
+// One bar's state, shared by its handlers; its timers end with it. The
 // widgets are the window's: the bar is held weakly, and its parts are
 // reached only while it lives.
-struct HangBar : std::enable_shared_from_this<HangBar> {
+struct HangState : std::enable_shared_from_this<HangState> {
     support::GWeakPtr<GtkWidget> bar; // the revealer
     support::GWeakPtr<WebKitWebView> webview;
     GtkWidget* wait = nullptr;
     GtkWidget* stop = nullptr;
     GtkWindow* window = nullptr; // the window it is in, once it is in one
     HangWatch watch;
-    Gate gate;
+    permissions::AnswerGate gate;
     bool shown = false;
     bool key_counts = false; // whether the window's last key press may press a button
     guint check = 0;         // the timeout for the watch's next look at the time
     guint opens = 0;         // the timeout for the moment a press may count
 
-    HangBar(GtkWidget* revealer, WebKitWebView* view) : bar(revealer), webview(view) {}
-    HangBar(const HangBar&) = delete;
-    HangBar& operator=(const HangBar&) = delete;
-    ~HangBar()
+    HangState(GtkWidget* revealer, WebKitWebView* view) : bar(revealer), webview(view) {}
+    HangState(const HangState&) = delete;
+    HangState& operator=(const HangState&) = delete;
+    ~HangState()
     {
         remove_source(check);
         remove_source(opens);
@@ -60,6 +50,16 @@ struct HangBar : std::enable_shared_from_this<HangBar> {
     }
 };
 
+namespace {
+
+constexpr const char* bar_name = "Pagina reageert niet";
+constexpr const char* bar_text =
+    "Deze pagina reageert niet. U kunt wachten tot ze weer reageert, of de pagina stoppen.";
+constexpr const char* wait_label = "_Wachten";
+constexpr const char* stop_label = "Pagina _stoppen";
+
+using Gate = permissions::AnswerGate;
+
 void describe(GtkWidget* button, const char* description)
 {
     if (AtkObject* accessible = gtk_widget_get_accessible(button))
@@ -69,7 +69,7 @@ void describe(GtkWidget* button, const char* description)
 // Whole, still and in the window the user works in, as the question bar
 // counts it: a bar sliding in under a click meant for the frozen page is
 // not yet where a press lands.
-bool on_screen(const HangBar& hang, GtkWidget* bar)
+bool on_screen(const HangState& hang, GtkWidget* bar)
 {
     auto* revealer = GTK_REVEALER(bar);
     return gtk_revealer_get_reveal_child(revealer) && gtk_revealer_get_child_revealed(revealer)
@@ -78,7 +78,7 @@ bool on_screen(const HangBar& hang, GtkWidget* bar)
 
 // Brings the gate up to date with what is on screen. Until it opens, the
 // buttons say so to screen readers, and a timeout clears that when it does.
-void refresh_gate(HangBar& hang)
+void refresh_gate(HangState& hang)
 {
     const auto bar = hang.bar.lock();
     if (!bar)
@@ -88,7 +88,7 @@ void refresh_gate(HangBar& hang)
         hang.gate.hidden();
     else if (!hang.gate.showing())
         hang.gate.shown(now);
-    HangBar::remove_source(hang.opens);
+    HangState::remove_source(hang.opens);
     const auto left = hang.gate.time_left(now);
     const bool open = left == Gate::Clock::duration::zero();
     describe(hang.wait, open ? "" : permissions::not_yet_answerable);
@@ -104,7 +104,7 @@ void refresh_gate(HangBar& hang)
     }
 }
 
-void show_bar(HangBar& hang, GtkWidget* bar)
+void show_bar(HangState& hang, GtkWidget* bar)
 {
     gtk_widget_show(bar);
     gtk_revealer_set_reveal_child(GTK_REVEALER(bar), TRUE);
@@ -114,7 +114,7 @@ void show_bar(HangBar& hang, GtkWidget* bar)
     refresh_gate(hang);
 }
 
-void hide_bar(HangBar& hang, GtkWidget* bar)
+void hide_bar(HangState& hang, GtkWidget* bar)
 {
     const bool had_focus = hang.window && gtk_window_get_focus(hang.window)
         && gtk_widget_is_ancestor(gtk_window_get_focus(hang.window), bar);
@@ -126,9 +126,9 @@ void hide_bar(HangBar& hang, GtkWidget* bar)
     refresh_gate(hang);
 }
 
-void apply(HangBar& hang, HangWatch::Verdict verdict)
+void apply(HangState& hang, HangWatch::Verdict verdict)
 {
-    HangBar::remove_source(hang.check);
+    HangState::remove_source(hang.check);
     const auto bar = hang.bar.lock();
     if (!bar)
         return;
@@ -155,14 +155,14 @@ void apply(HangBar& hang, HangWatch::Verdict verdict)
 void on_responsive(WebKitWebView* webview, GParamSpec*, gpointer data)
 {
     support::assert_main_thread();
-    auto& hang = *static_cast<HangBar*>(data);
+    auto& hang = *static_cast<HangState*>(data);
     apply(hang, hang.watch.responsive(webkit_web_view_get_is_web_process_responsive(webview), HangWatch::Clock::now()));
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
 {
     support::assert_main_thread();
-    auto& hang = *static_cast<HangBar*>(data);
+    auto& hang = *static_cast<HangState*>(data);
     apply(hang, hang.watch.process_ended());
 }
 
@@ -171,7 +171,7 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 // repeats press the focused button, or the one whose Alt+letter it is,
 // again and again). A button the keyboard activates clicks on the key's
 // press, its release, or a moment later with no event at all.
-bool press_counts(const HangBar& hang)
+bool press_counts(const HangState& hang)
 {
     if (!hang.gate.takes_press_at(Gate::Clock::now()))
         return false;
@@ -185,7 +185,7 @@ bool press_counts(const HangBar& hang)
 void on_wait(GtkButton*, gpointer data)
 {
     support::assert_main_thread();
-    auto& hang = *static_cast<HangBar*>(data);
+    auto& hang = *static_cast<HangState*>(data);
     if (!press_counts(hang))
         return;
     apply(hang, hang.watch.wait_chosen(HangWatch::Clock::now()));
@@ -194,7 +194,7 @@ void on_wait(GtkButton*, gpointer data)
 void on_stop(GtkButton*, gpointer data)
 {
     support::assert_main_thread();
-    auto& hang = *static_cast<HangBar*>(data);
+    auto& hang = *static_cast<HangState*>(data);
     if (!hang.shown || !press_counts(hang))
         return;
     const auto view = hang.webview.lock();
@@ -214,7 +214,7 @@ gboolean on_button_event(GtkWidget*, GdkEvent* event, gpointer data)
     case GDK_2BUTTON_PRESS:
     case GDK_3BUTTON_PRESS:
     case GDK_TOUCH_BEGIN:
-        return !static_cast<HangBar*>(data)->gate.takes_press_at(
+        return !static_cast<HangState*>(data)->gate.takes_press_at(
             permissions::event_moment(Gate::Clock::now(), gdk_event_get_time(event)));
     default:
         return FALSE;
@@ -226,7 +226,7 @@ gboolean on_button_event(GtkWidget*, GdkEvent* event, gpointer data)
 // down, wherever they went.
 gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer data)
 {
-    auto& hang = *static_cast<HangBar*>(data);
+    auto& hang = *static_cast<HangState*>(data);
     if (event->type == GDK_KEY_RELEASE)
         hang.gate.key_released(event->hardware_keycode);
     else
@@ -237,7 +237,7 @@ gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer data)
 
 void on_window_active(GObject* window, GParamSpec*, gpointer data)
 {
-    auto& hang = *static_cast<HangBar*>(data);
+    auto& hang = *static_cast<HangState*>(data);
     if (!gtk_window_is_active(GTK_WINDOW(window)))
         hang.gate.keys_forgotten();
     refresh_gate(hang);
@@ -245,19 +245,19 @@ void on_window_active(GObject* window, GParamSpec*, gpointer data)
 
 void on_gate_changed(GObject*, GParamSpec*, gpointer data)
 {
-    refresh_gate(*static_cast<HangBar*>(data));
+    refresh_gate(*static_cast<HangState*>(data));
 }
 
 void on_mapped_or_not(GtkWidget*, gpointer data)
 {
-    refresh_gate(*static_cast<HangBar*>(data));
+    refresh_gate(*static_cast<HangState*>(data));
 }
 
 // The bar learns its window once it is in one, and watches whether it is
 // the active one as long as the bar lives.
 void on_hierarchy_changed(GtkWidget* bar, GtkWidget*, gpointer data)
 {
-    const auto hang = static_cast<HangBar*>(data)->shared_from_this();
+    const auto hang = static_cast<HangState*>(data)->shared_from_this();
     GtkWidget* top = gtk_widget_get_toplevel(bar);
     if (hang->window || !GTK_IS_WINDOW(top))
         return;
@@ -268,7 +268,7 @@ void on_hierarchy_changed(GtkWidget* bar, GtkWidget*, gpointer data)
     refresh_gate(*hang);
 }
 
-GtkWidget* answer_button(const std::shared_ptr<HangBar>& hang, const char* label, GCallback clicked)
+GtkWidget* answer_button(const std::shared_ptr<HangState>& hang, const char* label, GCallback clicked)
 {
     GtkWidget* button = gtk_button_new_with_mnemonic(label);
     gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
@@ -279,14 +279,14 @@ GtkWidget* answer_button(const std::shared_ptr<HangBar>& hang, const char* label
 
 } // namespace
 
-void attach_hang_bar(WebKitWebView* webview)
+HangBar::HangBar(WebKitWebView* webview)
 {
     support::assert_main_thread();
     GtkWidget* box = gtk_widget_get_parent(GTK_WIDGET(webview));
     g_return_if_fail(GTK_IS_BOX(box));
 
     GtkWidget* revealer = support::new_sliding_bar(support::BarEdge::above);
-    auto hang = std::make_shared<HangBar>(revealer, webview);
+    auto hang = std::make_shared<HangState>(revealer, webview);
     GtkWidget* row = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(row), GTK_MESSAGE_WARNING);
     support::name_for_screen_readers(row, bar_name);
@@ -321,6 +321,9 @@ void attach_hang_bar(WebKitWebView* webview)
     gtk_box_pack_start(GTK_BOX(box), revealer, FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(box), revealer, 0);
     gtk_widget_set_no_show_all(revealer, TRUE);
+    m_state = std::move(hang);
 }
+
+HangBar::~HangBar() = default;
 
 } // namespace zelvani::windows

@@ -2,7 +2,11 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
 namespace zelvani::windows {
+
+struct HangState;
 
 // The bar above a web view that says its page does not respond, once the
 // view's web process has not answered for a while (hang_watch.h), with
@@ -12,11 +16,22 @@ namespace zelvani::windows {
 // the page: a screen reader hears it appear, and Alt+W and Alt+S press its
 // buttons (a hung page keeps every other key, Tab included). A press counts
 // only once the bar has been on screen a moment (permissions/answer_gate.h).
-// Main thread only; the widgets belong to the window.
+// Main thread only.
+//
+// The widgets belong to the window they are packed into; the handlers and
+// timers end with them, so the bar's state lives as long as the longer of
+// this object and its widgets.
+class HangBar {
+public:
+    // Puts a hidden bar directly above `webview`, which must already sit in
+    // the box the download bar made for it.
+    explicit HangBar(WebKitWebView* webview);
+    ~HangBar();
+    HangBar(const HangBar&) = delete;
+    HangBar& operator=(const HangBar&) = delete;
 
-// Puts a hidden bar directly above `webview`, which must already sit in the
-// box that download::add_download_bar made for it. The bar, its handlers
-// and its timer end with the window.
-void attach_hang_bar(WebKitWebView* webview);
+private:
+    std::shared_ptr<HangState> m_state;
+};
 
 } // namespace zelvani::windows
