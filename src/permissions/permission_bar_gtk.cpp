@@ -20,8 +20,6 @@ constexpr const char* state_key = "zelvani-question-state";
 constexpr const char* allow_label = "Toestaan";
 constexpr const char* deny_label = "Weigeren";
 constexpr const char* bar_name = "Vraag om toestemming";
-// What a screen reader says of a button while it takes no answer yet.
-constexpr const char* not_yet_description = "Werkt over een ogenblik";
 
 using Answered = std::function<void(Answer)>;
 using Clock = AnswerGate::Clock;
@@ -90,8 +88,8 @@ void refresh(BarState& state, bool restart = false)
     state.stop_timer();
     const auto left = state.gate.time_left(now);
     const bool open = left == Clock::duration::zero();
-    describe(state.allow, open ? "" : not_yet_description);
-    describe(state.deny, open ? "" : not_yet_description);
+    describe(state.allow, open ? "" : not_yet_answerable);
+    describe(state.deny, open ? "" : not_yet_answerable);
     if (left && !open) {
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*left).count();
         state.opens = support::run_later(std::chrono::milliseconds(ms), [weak = state.weak_from_this()] {

@@ -10,4 +10,10 @@ namespace zelvani::support {
 // label alone would not say what it does). Main thread only.
 void name_for_screen_readers(GtkWidget* widget, const std::string& name);
 
+// Has a screen reader say `text` now, as coming from `widget` (a bar that
+// appeared without taking the focus), without moving the focus. Does
+// nothing where the accessibility toolkit cannot announce. Main thread
+// only.
+void announce_to_screen_readers(GtkWidget* widget, const std::string& text);
+
 } // namespace zelvani::support

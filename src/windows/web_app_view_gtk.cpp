@@ -42,6 +42,7 @@ WebAppView::WebAppView(GtkWindow* window, WebKitWebView* webview, const ViewServ
       m_question_bar(main ? std::optional<permissions::QuestionBar>(std::in_place, m_download_bar.widget())
                           : std::nullopt),
       m_find_bar(webview),
+      m_hang_bar(webview),
       m_prints(webview, opener ? opener->m_prints.budget() : std::make_shared<PrintBudget>()),
       m_keys(window, webview, kind, m_find_bar, m_prints,
              kind == WindowKind::Main ? std::function<void()>([window] { gtk_window_close(window); })

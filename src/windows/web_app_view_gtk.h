@@ -12,6 +12,7 @@
 #include "support/gobject_ptr_glib.h"
 #include "windows/crash_recovery_gtk.h"
 #include "windows/find_bar_gtk.h"
+#include "windows/hang_bar_gtk.h"
 #include "windows/popup_showing_gtk.h"
 #include "windows/print_gtk.h"
 #include "windows/rendering_mode.h"
@@ -111,6 +112,9 @@ private:
     download::DownloadBar m_download_bar;
     std::optional<permissions::QuestionBar> m_question_bar;
     FindBar m_find_bar;
+    // A page that hangs is offered a stop, which the crash recovery (or, in
+    // a pop-up, its closing) answers.
+    HangBar m_hang_bar;
     PrintGuard m_prints;
     WindowKeys m_keys;
     std::optional<PopupShowing> m_showing;
