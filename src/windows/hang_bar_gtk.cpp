@@ -1,6 +1,7 @@
 #include "windows/hang_bar_gtk.h"
 
 #include "permissions/answer_gate.h"
+#include "support/async_completion_glib.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/main_loop_later_glib.h"
 #include "support/run_on_main_glib.h"
@@ -33,6 +34,10 @@ struct HangState : std::enable_shared_from_this<HangState> {
     bool key_counts = false; // whether the window's last key press may press a button
     guint check = 0;         // the timeout for the watch's next look at the time
     guint opens = 0;         // the timeout for the moment a press may count
+    // A click's own question to the page (see on_view_click).
+    bool probing = false;
+    bool probe_unanswered = false;
+    guint probe_deadline = 0;
 
     HangState(GtkWidget* revealer, WebKitWebView* view) : bar(revealer), webview(view) {}
     HangState(const HangState&) = delete;
@@ -41,6 +46,7 @@ struct HangState : std::enable_shared_from_this<HangState> {
     {
         remove_source(check);
         remove_source(opens);
+        remove_source(probe_deadline);
     }
 
     static void remove_source(guint& source)
@@ -53,6 +59,8 @@ struct HangState : std::enable_shared_from_this<HangState> {
 namespace {
 
 constexpr const char* bar_name = "Pagina reageert niet";
+// A world of the shell's own, which no page script can reach.
+constexpr const char* probe_world = "zelvani-hang-probe";
 constexpr const char* bar_text =
     "Deze pagina reageert niet. U kunt wachten tot ze weer reageert, of de pagina stoppen.";
 constexpr const char* wait_label = "_Wachten";
@@ -157,6 +165,50 @@ void on_responsive(WebKitWebView* webview, GParamSpec*, gpointer data)
     support::assert_main_thread();
     auto& hang = *static_cast<HangState*>(data);
     apply(hang, hang.watch.responsive(webkit_web_view_get_is_web_process_responsive(webview), HangWatch::Clock::now()));
+}
+
+void on_probe_answered(HangState& hang, WebKitWebView* webview)
+{
+    hang.probing = false;
+    HangState::remove_source(hang.probe_deadline);
+    if (std::exchange(hang.probe_unanswered, false))
+        apply(hang,
+              hang.watch.responsive(webkit_web_view_get_is_web_process_responsive(webview) != FALSE,
+                                    HangWatch::Clock::now()));
+}
+
+// The engine asks its web process for an answer after a key, a wheel turn
+// or a load, but not after a click, which waits behind the pointer's moves
+// the process never took: a user who only clicks a frozen page would never
+// hear of it. So a real click asks the page a question of the shell's own,
+// and one left unanswered for as long as the engine waits counts as the
+// engine's report would.
+gboolean on_view_click(GtkWidget* view, GdkEventButton* event, gpointer data)
+{
+    support::assert_main_thread();
+    auto& hang = *static_cast<HangState*>(data);
+    if (event->type != GDK_BUTTON_PRESS || hang.probing)
+        return FALSE;
+    hang.probing = true;
+    const auto answered = support::on_completion([weak = hang.weak_from_this()](GObject* source, GAsyncResult* result) {
+        g_autoptr(JSCValue)
+            value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (const auto alive = weak.lock())
+            on_probe_answered(*alive, WEBKIT_WEB_VIEW(source));
+    });
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), "0", -1, probe_world, nullptr, nullptr,
+                                        answered.callback, answered.data);
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(HangWatch::engine_delay);
+    hang.probe_deadline = support::run_later(wait, [weak = hang.weak_from_this()] {
+        if (const auto alive = weak.lock()) {
+            alive->probe_deadline = 0; // this source ends when it returns
+            if (!alive->probing)
+                return;
+            alive->probe_unanswered = true;
+            apply(*alive, alive->watch.responsive(false, HangWatch::Clock::now()));
+        }
+    });
+    return FALSE;
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
@@ -315,6 +367,7 @@ HangBar::HangBar(WebKitWebView* webview)
                              G_OBJECT(revealer));
     support::connect_sharing(webview, "web-process-terminated", G_CALLBACK(on_web_process_terminated), hang,
                              G_OBJECT(revealer));
+    support::connect_sharing(webview, "button-press-event", G_CALLBACK(on_view_click), hang, G_OBJECT(revealer));
 
     gtk_widget_show_all(row);
     // Directly above the page, below any question bar above the box.

@@ -332,14 +332,25 @@ class HangTest(ShellTestCase):
                         what=f"the {name} button")
         self.x.click(window, *spot)
 
-    def hang(self):
+    def hang(self, window=None):
         """Once the page's script runs (its web process burns CPU time), the
-        user presses a key on the frozen page, which the engine sends the
-        web process and hears nothing back from; the moment they did."""
+        user presses a key on the frozen page (or, given its `window`, clicks
+        it), which the web process never answers; the moment they did."""
         start = busy_seconds(self.shell.process.pid)
         wait_for(lambda: busy_seconds(self.shell.process.pid) - start >= 0.3, what="the page's script to run")
-        self.x.press_key("Down")
+        if window:
+            self.x.click(window, 300, 300)
+        else:
+            self.x.press_key("Down")
         return time.monotonic()
+
+    def test_a_user_who_only_clicks_the_frozen_page_gets_the_bar_too(self):
+        self.app_page(ENDLESS_LOOP)
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        frozen = self.hang(window)
+        wait_for(self.bar_shows, timeout=12, what="the bar within twelve seconds of the click")
+        self.assertGreaterEqual(time.monotonic() - frozen, 9.5, "the bar came before ten silent seconds")
 
     def test_an_endless_loop_gets_the_bar_wachten_waits_and_stopping_brings_the_app_back(self):
         self.app_page(ENDLESS_LOOP)
