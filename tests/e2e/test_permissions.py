@@ -32,6 +32,23 @@ navigator.geolocation.getCurrentPosition(
 </script>
 """
 
+# Asks the platform for the location's state, then for the location, and
+# once that is answered for the state again; reports each.
+STATE_SCRIPT = """
+<script>
+const state = () => navigator.permissions.query({ name: "geolocation" })
+  .then((status) => status.state, (error) => "error " + error.name);
+report({ loaded: location.origin });
+state().then((before) => {
+  report({ state: before });
+  navigator.geolocation.getCurrentPosition(
+    () => state().then((after) => report({ location: "position", state: after })),
+    (error) => state().then((after) => report({ location: error.code, state: after })),
+    { timeout: 20000 });
+});
+</script>
+"""
+
 # The same question, asked by each click of a button over the whole page,
 # or by the keydown of the Shift+Tab that also takes the focus from the
 # page to the bar. The bar slides in above the page, under the pointer. A
@@ -80,9 +97,9 @@ class PermissionTest(ShellTestCase):
         self.window = self.start_shell()
         self.assertEqual(self.server.next_report(), {"loaded": self.server.origin})
 
-    def restart(self):
+    def restart(self, body=ASK_SCRIPT):
         self.shell.stop()
-        self.start()
+        self.start(body)
 
     def shell_pid(self):
         """The shell's process: the one started, or the child of the
@@ -187,12 +204,17 @@ class PermissionTest(ShellTestCase):
             self.assertEqual(location, PERMISSION_DENIED)
         self.assertEqual(self.remembered(), [f"{self.server.origin} location {answer}"])
 
-    def test_the_sign_in_issuers_page_is_refused_without_a_question(self):
-        # The issuer, on https, shows in window `main` as the navigation
-        # policy lets it; it asks for the location as soon as its page loads.
+    def show_issuer_page(self, script, answers=()):
+        """The sign-in issuer, on https, in window `main` as the navigation
+        policy lets it, with `script` on its page; the answers file holds
+        `answers` (lines, "{issuer}" standing for its origin)."""
         issuer = WebServer(tls=(os.path.join(TLS, "server.pem"), os.path.join(TLS, "server.key")))
         self.addCleanup(issuer.stop)
-        issuer.page("/inloggen", "<!doctype html><title>inloggen</title>" + REPORT_SCRIPT + ASK_SCRIPT)
+        if answers:
+            os.makedirs(os.path.dirname(self.answers_file))
+            with open(self.answers_file, "w") as file:
+                file.writelines(line.format(issuer=issuer.origin) + "\n" for line in answers)
+        issuer.page("/inloggen", "<!doctype html><title>inloggen</title>" + REPORT_SCRIPT + script)
         self.app_page('<script>report({ loaded: location.origin });'
                       'fetch("/step").then((r) => r.json()).then((step) => { location.href = step.go; });</script>',
                       config=json.dumps({"oidc": {"issuer": issuer.origin}}))
@@ -201,6 +223,11 @@ class PermissionTest(ShellTestCase):
 
         self.server.steps.put({"go": issuer.origin + "/inloggen"})
         self.assertEqual(issuer.next_report(), {"loaded": issuer.origin})
+        return issuer
+
+    def test_the_sign_in_issuers_page_is_refused_without_a_question(self):
+        # It asks for the location as soon as its page loads.
+        issuer = self.show_issuer_page(ASK_SCRIPT)
         # Refused at once: a request put to the user would wait for an answer.
         self.assertEqual(issuer.next_report(), {"location": PERMISSION_DENIED})
         self.assertFalse(self.bar_asks())
@@ -279,6 +306,45 @@ class PermissionTest(ShellTestCase):
         self.restart()
         self.assertIn(self.server.next_report()["location"], GRANTED)
         self.assertFalse(self.bar_asks())
+
+    def platform_tells(self, button, state, location, after_restart):
+        """The platform's permission state (`navigator.permissions.query`)
+        follows the answer given with `button`, also after a restart."""
+        self.start(STATE_SCRIPT)
+        self.assertEqual(self.server.next_report(), {"state": "prompt"})
+        self.answer(button)
+        answered = self.server.next_report()
+        self.assertIn(answered["location"], location)
+        self.assertEqual(answered["state"], state)
+
+        # After a restart the request is settled at once, without a bar,
+        # and the platform tells the same.
+        self.restart(STATE_SCRIPT)
+        self.assertEqual(self.server.next_report(), {"state": after_restart})
+        settled = self.server.next_report()
+        self.assertIn(settled["location"], location)
+        self.assertEqual(settled["state"], state)
+        self.assertFalse(self.bar_asks())
+
+    def test_the_platform_tells_the_sign_in_issuer_nothing(self):
+        # An answer for the web app, and one planted for the issuer's
+        # origin: neither is the issuer's to learn, and the engine answers
+        # it as it would without the shell.
+        issuer = self.show_issuer_page(STATE_SCRIPT,
+                                       answers=(f"{self.server.origin} location allow", "{issuer} location allow"))
+        self.assertEqual(issuer.next_report(), {"state": "prompt"})
+        # Refused at once; the engine then tells its own refusal.
+        self.assertEqual(issuer.next_report(), {"location": PERMISSION_DENIED, "state": "denied"})
+        self.assertFalse(self.bar_asks())
+
+    def test_the_platform_tells_an_allow(self):
+        self.platform_tells("Toestaan", "granted", GRANTED, after_restart="granted")
+
+    def test_the_platform_tells_a_refusal(self):
+        # The shell tells "denied" from the start, but the engine keeps a
+        # refusal to itself ("prompt") until the document has asked, so a
+        # page cannot learn it was refused without asking.
+        self.platform_tells("Weigeren", "denied", (PERMISSION_DENIED, ), after_restart="prompt")
 
     def test_a_damaged_answers_file_counts_as_no_answers(self):
         os.makedirs(os.path.dirname(self.answers_file))
