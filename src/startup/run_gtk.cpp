@@ -18,6 +18,7 @@
 #include "startup/startup_id_gtk.h"
 #include "startup/website_data_gtk.h"
 #include "support/run_on_main_glib.h"
+#include "windows/attention_gtk.h"
 #include "windows/crash_recovery_gtk.h"
 #include "windows/desktop_identity_gtk.h"
 #include "windows/download_notice_gtk.h"
@@ -126,6 +127,8 @@ gboolean on_setup(gpointer data)
         gtk_main_quit();
         return G_SOURCE_REMOVE;
     }
+    // Asked for by a notification while the user looks elsewhere; ended when they come back.
+    windows::end_attention_when_active(window->window);
     open_server_connection(application, window->webview);
     application.windows().add(site.window_label,
                               windows::WindowEntry { window->window, window->webview, site.webview_label });
@@ -201,6 +204,11 @@ int run(Application& application)
         return site;
     });
     app::install_commands(application);
+    // A notification while the user looks elsewhere makes window `main` ask for attention.
+    application.notifications().when_shown([&application] {
+        support::run_on_main_now_or_later(
+            [&application] { windows::ask_for_attention_unless_looking(application.windows()); });
+    });
     download::follow_downloads(context, [&application](WebKitWebView* webview, const std::string& name) {
         windows::notify_saved_download(application.windows(), application.notifications(), webview, name);
     });
