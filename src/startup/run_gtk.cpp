@@ -15,6 +15,7 @@
 #include "startup/sandbox_gtk.h"
 #include "startup/server_warmup_gtk.h"
 #include "startup/single_instance_gtk.h"
+#include "startup/spelling_gtk.h"
 #include "startup/startup_id_gtk.h"
 #include "startup/website_data_gtk.h"
 #include "support/run_on_main_glib.h"
@@ -195,6 +196,7 @@ int run(Application& application)
     windows::install_default_window_icon(config.default_window_icon);
     WebKitWebContext* context = webkit_web_context_get_default();
     keep_cookies_across_restarts(context, data_folder);
+    check_spelling(context);
     prefetch_server_name(application, context);
     content::register_local_scheme(context, content::compiled_asset_table(), config.security.content_security_policy);
     bridge::register_ipc_scheme(context, application.bridge(), [&application](WebKitWebView* webview) {
