@@ -7,7 +7,6 @@
 #include "support/atomic_file.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
-#include "support/signal_glib.h"
 #include "support/small_file.h"
 
 #include <cstdio>
@@ -44,13 +43,15 @@ PermissionStore read_answers(const std::string& path)
     return std::move(*parsed);
 }
 
+} // namespace
+
 // The questions of one web view: the engine's requests waiting for the
 // user, by the number the queue knows them by (question_queue.h decides
 // what becomes of them), and the origin of the document the view shows.
 class Questions : public std::enable_shared_from_this<Questions> {
 public:
-    Questions(WebKitWebView* webview, const origins::Allowed& allowed, std::string answers_file)
-        : m_webview(webview),
+    Questions(QuestionBar& bar, const origins::Allowed& allowed, std::string answers_file)
+        : m_bar(bar),
           m_allowed(allowed),
           m_answers_file(std::move(answers_file)),
           m_queue(read_answers(m_answers_file))
@@ -103,16 +104,15 @@ private:
                 webkit_permission_request_deny(request.get());
         }
         if (steps.hide_question)
-            hide_question(m_webview);
+            m_bar.hide();
         if (steps.ask)
             show(*steps.ask);
     }
 
     void show(const PermissionKinds& kinds)
     {
-        // The bar lives in the window, the questions with the view's
-        // handlers: either may go first.
-        const bool shown = show_question(m_webview, question_text(kinds), [weak = weak_from_this()](Answer answer) {
+        // The bar's widgets live in the window, which may go first.
+        const bool shown = m_bar.show(question_text(kinds), [weak = weak_from_this()](Answer answer) {
             if (const auto questions = weak.lock())
                 questions->carry_out(questions->m_queue.answered(answer));
         });
@@ -128,7 +128,7 @@ private:
             std::fprintf(stderr, "Zelvani: the permission answers could not be saved: %s\n", saved.error().c_str());
     }
 
-    WebKitWebView* m_webview;
+    QuestionBar& m_bar; // outlives the questions
     const origins::Allowed& m_allowed;
     const std::string m_answers_file;
     QuestionQueue m_queue;
@@ -136,6 +136,8 @@ private:
     RequestId m_last_id = 0;
     std::optional<origins::Origin> m_origin;
 };
+
+namespace {
 
 // The kinds a request asks for; empty for requests the shell leaves to the engine.
 PermissionKinds kinds_of(WebKitPermissionRequest* request)
@@ -212,23 +214,24 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
     static_cast<Questions*>(data)->page_gone();
 }
 
-void on_destroy(GtkWidget*, gpointer data)
-{
-    support::assert_main_thread();
-    static_cast<Questions*>(data)->page_gone();
-}
-
 } // namespace
 
-void ask_permissions(WebKitWebView* webview, const origins::Allowed& allowed, const std::string& answers_file)
+PermissionQuestions::PermissionQuestions(WebKitWebView* webview, QuestionBar& bar, const origins::Allowed& allowed,
+                                         const std::string& answers_file)
+    : m_questions(std::make_shared<Questions>(bar, allowed, answers_file))
 {
     support::assert_main_thread();
-    const auto questions = std::make_shared<Questions>(webview, allowed, answers_file);
-    support::connect_sharing(webview, "permission-request", G_CALLBACK(on_permission_request), questions);
-    support::connect_sharing(webview, "query-permission-state", G_CALLBACK(on_query_permission_state), questions);
-    support::connect_sharing(webview, "load-changed", G_CALLBACK(on_load_changed), questions);
-    support::connect_sharing(webview, "web-process-terminated", G_CALLBACK(on_web_process_terminated), questions);
-    support::connect_sharing(webview, "destroy", G_CALLBACK(on_destroy), questions);
+    m_handlers.connect(webview, "permission-request", G_CALLBACK(on_permission_request), m_questions.get());
+    m_handlers.connect(webview, "query-permission-state", G_CALLBACK(on_query_permission_state), m_questions.get());
+    m_handlers.connect(webview, "load-changed", G_CALLBACK(on_load_changed), m_questions.get());
+    m_handlers.connect(webview, "web-process-terminated", G_CALLBACK(on_web_process_terminated), m_questions.get());
+}
+
+// The view's end: what is still waiting is refused.
+PermissionQuestions::~PermissionQuestions()
+{
+    m_handlers.disconnect_all();
+    m_questions->page_gone();
 }
 
 } // namespace zelvani::permissions
