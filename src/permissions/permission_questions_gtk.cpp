@@ -73,6 +73,14 @@ public:
         m_origin = origins::Origin::of_address(uri ? uri : "");
     }
 
+    // What the page learns of `kind` when it asks the platform rather
+    // than for the thing: the same answers the questions go by.
+    std::optional<PermissionState> state(const std::optional<origins::Origin>& querying, PermissionKind kind) const
+    {
+        const Asker asker { .origin = m_origin, .web_app_origin = m_allowed.web_app() };
+        return remembered_state(asker, querying, kind, m_queue.answers());
+    }
+
     void page_gone()
     {
         carry_out(m_queue.refuse_waiting());
@@ -160,6 +168,39 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
     return TRUE;
 }
 
+// The platform's permission queries: answered from the answers for the
+// web app's own document, by the origin the engine says asks; every other
+// query is the engine's.
+gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data)
+{
+    support::assert_main_thread();
+    const char* name = webkit_permission_state_query_get_name(query);
+    const auto kind = kind_from_platform_name(name ? name : "");
+    if (!kind)
+        return FALSE;
+    std::optional<origins::Origin> querying;
+    if (WebKitSecurityOrigin* origin = webkit_permission_state_query_get_security_origin(query)) {
+        g_autofree char* serialised = webkit_security_origin_to_string(origin);
+        if (serialised)
+            querying = origins::Origin::parse(serialised);
+    }
+    const auto state = static_cast<const Questions*>(data)->state(querying, *kind);
+    if (!state)
+        return FALSE;
+    switch (*state) {
+    case PermissionState::Granted:
+        webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_GRANTED);
+        break;
+    case PermissionState::Denied:
+        webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED);
+        break;
+    case PermissionState::Prompt:
+        webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_PROMPT);
+        break;
+    }
+    return TRUE;
+}
+
 void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data)
 {
     support::assert_main_thread();
@@ -181,6 +222,7 @@ PermissionQuestions::PermissionQuestions(WebKitWebView* webview, QuestionBar& ba
 {
     support::assert_main_thread();
     m_handlers.connect(webview, "permission-request", G_CALLBACK(on_permission_request), m_questions.get());
+    m_handlers.connect(webview, "query-permission-state", G_CALLBACK(on_query_permission_state), m_questions.get());
     m_handlers.connect(webview, "load-changed", G_CALLBACK(on_load_changed), m_questions.get());
     m_handlers.connect(webview, "web-process-terminated", G_CALLBACK(on_web_process_terminated), m_questions.get());
 }

@@ -23,7 +23,11 @@ class Questions;
 // the engine, which refuses it.
 //
 // Only the web app's own origin (the first `allowed` names) asks; every
-// other document the window shows is refused without a question.
+// other document the window shows is refused without a question. The
+// platform's permission queries of the web app's own document
+// (`navigator.permissions.query`) are answered from the same answers:
+// granted, denied, or prompt while none is remembered; the engine answers
+// every other document's.
 //
 // The answers are read from `answers_file` now and written back, whole and
 // atomically, after each answer; an empty path keeps them for this run

@@ -14,9 +14,11 @@
 #include "startup/sandbox_gtk.h"
 #include "startup/server_warmup_gtk.h"
 #include "startup/single_instance_gtk.h"
+#include "startup/spelling_gtk.h"
 #include "startup/startup_id_gtk.h"
 #include "startup/website_data_gtk.h"
 #include "support/run_on_main_glib.h"
+#include "windows/attention_gtk.h"
 #include "windows/desktop_identity_gtk.h"
 #include "windows/download_notice_gtk.h"
 #include "windows/main_window_gtk.h"
@@ -108,6 +110,8 @@ gboolean on_setup(gpointer data)
     }
     setup.main_view = std::move(*view);
     windows::WebAppView& main_view = *setup.main_view;
+    // Asked for by a notification while the user looks elsewhere; ended when they come back.
+    windows::end_attention_when_active(main_view.window());
     open_server_connection(application, main_view.webview());
     application.windows().add(
         site.window_label,
@@ -175,6 +179,7 @@ int run(Application& application)
     windows::install_default_window_icon(config.default_window_icon);
     WebKitWebContext* context = webkit_web_context_get_default();
     keep_cookies_across_restarts(context, data_folder);
+    check_spelling(context);
     prefetch_server_name(application, context);
     content::register_local_scheme(context, content::compiled_asset_table(), config.security.content_security_policy);
     bridge::register_ipc_scheme(context, application.bridge(), [&application](WebKitWebView* webview) {
@@ -184,6 +189,11 @@ int run(Application& application)
         return site;
     });
     app::install_commands(application);
+    // A notification while the user looks elsewhere makes window `main` ask for attention.
+    application.notifications().when_shown([&application] {
+        support::run_on_main_now_or_later(
+            [&application] { windows::ask_for_attention_unless_looking(application.windows()); });
+    });
     download::follow_downloads(
         context,
         [&application](WebKitWebView* webview) {

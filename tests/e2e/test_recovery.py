@@ -10,7 +10,7 @@ import time
 import unittest
 
 from accessibility import Announcements, accessible_objects, where
-from harness import AMBER, Shell, close_to, descendants, retry_button_shown, running, wait_for
+from harness import AMBER, Shell, close_to, descendants, retry_button_shown, running, wait_for, web_processes
 from services import REPORT_SCRIPT, WebServer
 from shell_case import ShellTestCase
 
@@ -40,11 +40,6 @@ def status_text_pixels(pixel):
     # The band stops short of the button's focus ring, which is white too.
     return frozenset((column, y) for y in range(max(0, button_top - 80), button_top - 10)
                      for column in range(pixel.width) if pixel(column, y) == WHITE)
-
-
-def web_processes(pid):
-    """The engine's web-content processes among the descendants of `pid`."""
-    return [child for child, (name, _) in descendants(pid).items() if name.startswith("WebKitWebProces")]
 
 
 def busy_seconds(pid):
