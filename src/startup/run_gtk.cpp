@@ -110,8 +110,6 @@ gboolean on_setup(gpointer data)
     }
     setup.main_view = std::move(*view);
     windows::WebAppView& main_view = *setup.main_view;
-    // Asked for by a notification while the user looks elsewhere; ended when they come back.
-    windows::end_attention_when_active(main_view.window());
     open_server_connection(application, main_view.webview());
     application.windows().add(
         site.window_label,

@@ -3,6 +3,7 @@
 #include "config/window_settings.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
+#include "windows/attention_gtk.h"
 #include "windows/desktop_identity_gtk.h"
 
 #include <string>
@@ -41,6 +42,9 @@ std::expected<std::unique_ptr<WebAppView>, std::string> create_main_window(const
     geometry.min_width = MainWindowSettings::min_width;
     geometry.min_height = MainWindowSettings::min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    // Asked for by a notification while the user looks elsewhere; ended
+    // when they come back.
+    end_attention_when_active(GTK_WINDOW(window));
 
     auto view = WebAppView::for_main(GTK_WINDOW(window), services, std::move(main));
     if (!view) {
