@@ -21,8 +21,10 @@ half: the answer's way to the page, the page's promise settling, the next
 call's own script and the request's way to the program. The shell carries
 no measuring code.
 
-`--perf FILE` also records the shell's own process with perf during the
-calls (`perf report -i FILE`), to split the handler's time by function.
+`--perf FILE` also records each program's own process and its web process
+with perf during the calls (`perf report -i FILE.LABEL`), to split their
+time by function; perf slows the calls, so their figures are then not the
+program's.
 
 It prints figures and never fails on a number.
 """
@@ -97,9 +99,14 @@ class CallsBench:
         try:
             launch.start("/app/")
             launch.next_report("load")
-            if measured and self.options.perf and program.kind == "zelvani":
-                recorder = subprocess.Popen(["perf", "record", "-q", "-g", "-F", "9999", "-o",
-                                             f"{self.options.perf}.{program.label}", "-p", str(launch.process.pid)],
+            if measured and self.options.perf:
+                # The program's own process and its web process, whose
+                # threads perf names apart.
+                pids = [launch.process.pid, *(pid for pid in startup_bench.descendants(launch.process.pid)
+                                              if startup_bench.web_processes([pid]))]
+                recorder = subprocess.Popen(["perf", "record", "-q", "-g", "-F", "4999", "-o",
+                                             f"{self.options.perf}.{program.label}",
+                                             "-p", ",".join(map(str, pids))],
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if not measured:
                 bench.server_step(launch, program)
@@ -166,7 +173,7 @@ def main():
     parser.add_argument("--only", action="append", metavar="LABEL",
                         help=f"measure only these programs (default: the shells and {REFERENCE}, "
                              "the bare window in the shell's own mode)")
-    parser.add_argument("--perf", metavar="FILE", help="record the shell's process with perf into FILE.LABEL")
+    parser.add_argument("--perf", metavar="FILE", help="record each program's own process with perf into FILE.LABEL")
     parser.add_argument("--json", help="also write every sample to this file")
     parser.add_argument("--cpus", type=startup_bench.cpu_list, metavar="LIST",
                         help="run everything on these CPUs only, e.g. 13,14")
