@@ -52,9 +52,10 @@ def call_lines(launch):
         if event != "call":
             continue
         uri, *numbers = detail.split(" ")
-        headers, body, body_read, response, answer, end = (float(n) for n in numbers)
-        calls.append({"uri": uri, "begin": at - end / 1000, "end": at, "headers": headers, "body": body,
-                      "body_read": body_read, "response": response, "answer": answer, "total": end})
+        headers, headers_made, body, body_read, reply, response, answer, end = (float(n) for n in numbers)
+        calls.append({"uri": uri, "begin": at - end / 1000, "end": at, "headers": headers,
+                      "headers_made": headers_made, "body": body, "body_read": body_read, "reply": reply,
+                      "response": response, "answer": answer, "total": end})
     return calls
 
 
@@ -130,10 +131,12 @@ class CallsBench:
         sequential = enable[50:50 + options.sequential]
         concurrent = enable[50 + options.sequential:50 + options.sequential + options.concurrent]
         phases = (("request → headers asked (site, method, URI)", "begin", "headers"),
-                  ("headers asked → body asked (headers read)", "headers", "body"),
+                  ("headers made by the engine", "headers", "headers_made"),
+                  ("headers made → body asked (headers copied)", "headers_made", "body"),
                   ("body read", "body", "body_read"),
-                  ("body read → response made (parse, key, authority, dispatch, command, reply)",
-                   "body_read", "response"),
+                  ("body read → answer copied (parse, key, authority, dispatch, command)", "body_read", "reply"),
+                  ("answer copied → response made", "reply", "response"),
+                  ("body read → response made (all of the above two)", "body_read", "response"),
                   ("response made → handed to the engine", "response", "answer"),
                   ("handed to the engine → handler returns", "answer", "total"),
                   ("in the program, total", "begin", "total"))

@@ -115,13 +115,15 @@ double now_us()
 
 // One page call in the program's main thread, from the engine handing the
 // request over to the handler returning: when the handler first asks for
-// the request's headers and for its body, when it has read the body's last
-// byte, when it makes the response and when it hands it to the engine. The
+// the request's headers and when the engine has made them, when it asks for
+// its body and has read the body's last byte, when it first makes a GBytes
+// after that (the shell's answer, copied for the engine), when it makes the
+// response and when it hands it to the engine. The
 // handler itself is unchanged; these are the engine and GLib calls it makes.
 // Per thread: the engine reads streams of its own on other threads.
 struct CallPhases {
     bool active = false;
-    double begin = 0, headers = 0, body = 0, body_read = 0, response = 0, answer = 0;
+    double begin = 0, headers = 0, headers_made = 0, body = 0, body_read = 0, reply = 0, response = 0, answer = 0;
 };
 thread_local CallPhases current_call;
 
@@ -141,8 +143,9 @@ void write_call_phases(const char* uri, double end)
     const CallPhases& call = current_call;
     auto after = [&](double moment) { return moment == 0 ? -1.0 : moment - call.begin; };
     char detail[400];
-    std::snprintf(detail, sizeof detail, "%.160s %.1f %.1f %.1f %.1f %.1f %.1f", uri, after(call.headers),
-                  after(call.body), after(call.body_read), after(call.response), after(call.answer), end - call.begin);
+    std::snprintf(detail, sizeof detail, "%.160s %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f", uri, after(call.headers),
+                  after(call.headers_made), after(call.body), after(call.body_read), after(call.reply),
+                  after(call.response), after(call.answer), end - call.begin);
     trace("call", detail);
 }
 
@@ -212,7 +215,9 @@ SoupMessageHeaders* webkit_uri_scheme_request_get_http_headers(WebKitURISchemeRe
     static auto original = real<SoupMessageHeaders* (*)(WebKitURISchemeRequest*)>(
         "webkit_uri_scheme_request_get_http_headers");
     mark(current_call.headers);
-    return original(request);
+    SoupMessageHeaders* headers = original(request);
+    mark(current_call.headers_made);
+    return headers;
 }
 
 GInputStream* webkit_uri_scheme_request_get_http_body(WebKitURISchemeRequest* request)
@@ -231,6 +236,14 @@ gssize g_input_stream_read(GInputStream* stream, void* buffer, gsize count, GCan
     if (got <= 0)
         mark(current_call.body_read);
     return got;
+}
+
+GBytes* g_bytes_new(gconstpointer data, gsize size)
+{
+    static auto original = real<GBytes* (*)(gconstpointer, gsize)>("g_bytes_new");
+    if (current_call.active && current_call.body_read != 0)
+        mark(current_call.reply);
+    return original(data, size);
 }
 
 WebKitURISchemeResponse* webkit_uri_scheme_response_new(GInputStream* stream, gint64 length)
