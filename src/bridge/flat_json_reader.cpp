@@ -31,32 +31,32 @@ struct Member {
     Span text; // for a string
 };
 
+// Sixteen bytes compared at once; the compiler turns these into the
+// machine's vector instructions, whichever machine it is.
+using Block = unsigned char __attribute__((vector_size(16)));
+
 // Whether a string's bytes need the general reader: an escape, or a control
-// character that JSON refuses unescaped. Eight bytes at a time (a byte
-// below 0x20, or one equal to '\\', sets its top bit in `found`), without an
-// early exit inside a block, so a megabyte text costs a fraction of its copy.
+// character that JSON refuses unescaped. A block at a time, with an early
+// exit only every few pages, so a megabyte text costs a fraction of its copy.
 bool needs_general_reader(const char* bytes, std::size_t length)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t tops = 0x8080808080808080;
-    auto flagged = [](std::uint64_t word) {
-        const std::uint64_t below_space = (word - ones * 0x20) & ~word & tops;
-        const std::uint64_t backslashes = word ^ (ones * '\\');
-        return below_space | ((backslashes - ones) & ~backslashes & tops);
-    };
-    constexpr std::size_t block = 4096;
+    const Block below = Block {} + static_cast<unsigned char>(0x20);
+    const Block backslash = Block {} + static_cast<unsigned char>('\\');
+    constexpr std::size_t blocks_per_check = 1024;
     std::size_t at = 0;
-    while (length - at >= sizeof(std::uint64_t)) {
-        const std::size_t words = std::min(block, length - at) / sizeof(std::uint64_t);
-        std::uint64_t found = 0;
-        for (std::size_t i = 0; i < words; ++i) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes + at + i * sizeof word, sizeof word);
-            found |= flagged(word);
+    while (length - at >= sizeof(Block)) {
+        const std::size_t blocks = std::min(blocks_per_check, (length - at) / sizeof(Block));
+        Block found {};
+        for (std::size_t i = 0; i < blocks; ++i) {
+            Block block;
+            std::memcpy(&block, bytes + at + i * sizeof(Block), sizeof(Block));
+            found |= reinterpret_cast<Block>((block < below) | (block == backslash));
         }
-        if (found)
+        std::uint64_t halves[2];
+        std::memcpy(halves, &found, sizeof halves);
+        if (halves[0] | halves[1])
             return true;
-        at += words * sizeof(std::uint64_t);
+        at += blocks * sizeof(Block);
     }
     for (; at < length; ++at) {
         const auto c = static_cast<unsigned char>(bytes[at]);
