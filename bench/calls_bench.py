@@ -142,6 +142,8 @@ class CallsBench:
                   ("in the program, total", "begin", "total"))
         for name, start, stop in phases:
             record(program, f"sequential µs: {name}", median(span(call, start, stop) for call in sequential))
+        for name, start, stop in phases:
+            record(program, f"concurrent µs: {name}", median(span(call, start, stop) for call in concurrent))
         if len(sequential) > 1:
             # From one call's answer (the handler returning) to the next
             # call's request reaching the program.
