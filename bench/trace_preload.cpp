@@ -8,6 +8,11 @@
 // shell's own URL schemes (the start page's files and its `connect` call)
 // and its answer, the navigation filter's rules compiled or looked up, and
 // each web process the engine starts.
+//
+// With ZELVANI_BENCH_CALL_PHASES set, each request of a page-call scheme
+// ("ipc" in the shell, "bench" in the bare window) writes one line instead
+// of two, "call <uri> <phases>", with the moments of its handling in the
+// program's main thread (see CallPhases), for the page-call benchmark.
 #include <webkit2/webkit2.h>
 
 #include <dlfcn.h>
@@ -26,6 +31,7 @@
 namespace {
 
 int trace_fd = -1;
+bool call_phases = false;
 
 void trace(const char* event, const char* detail)
 {
@@ -47,6 +53,8 @@ __attribute__((constructor)) void open_trace()
 {
     if (const char* path = std::getenv("ZELVANI_BENCH_TRACE"))
         trace_fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    call_phases = std::getenv("ZELVANI_BENCH_CALL_PHASES") != nullptr;
+    unsetenv("ZELVANI_BENCH_CALL_PHASES");
     // The engine's helper processes must not load the shim too.
     unsetenv("LD_PRELOAD");
     unsetenv("ZELVANI_BENCH_TRACE");
@@ -98,11 +106,63 @@ struct SchemeHook {
     GDestroyNotify destroy;
 };
 
+double now_us()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// One page call in the program's main thread, from the engine handing the
+// request over to the handler returning: when the handler first asks for
+// the request's headers and when the engine has made them, when it asks for
+// its body and has read the body's last byte, when it first makes a GBytes
+// after that (the shell's answer, copied for the engine), when it makes the
+// response and when it hands it to the engine. The
+// handler itself is unchanged; these are the engine and GLib calls it makes.
+// Per thread: the engine reads streams of its own on other threads.
+struct CallPhases {
+    bool active = false;
+    double begin = 0, headers = 0, headers_made = 0, body = 0, body_read = 0, reply = 0, response = 0, answer = 0;
+};
+thread_local CallPhases current_call;
+
+bool is_page_call(const char* uri)
+{
+    return uri && (std::strncmp(uri, "ipc:", 4) == 0 || std::strncmp(uri, "bench:", 6) == 0);
+}
+
+void mark(double& moment)
+{
+    if (current_call.active && moment == 0)
+        moment = now_us();
+}
+
+void write_call_phases(const char* uri, double end)
+{
+    const CallPhases& call = current_call;
+    auto after = [&](double moment) { return moment == 0 ? -1.0 : moment - call.begin; };
+    char detail[400];
+    std::snprintf(detail, sizeof detail, "%.160s %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f", uri, after(call.headers),
+                  after(call.headers_made), after(call.body), after(call.body_read), after(call.reply),
+                  after(call.response), after(call.answer), end - call.begin);
+    trace("call", detail);
+}
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
 {
-    trace("scheme-request", webkit_uri_scheme_request_get_uri(request));
     auto* hook = static_cast<SchemeHook*>(data);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    if (!call_phases || !is_page_call(uri) || current_call.active) {
+        trace("scheme-request", uri);
+        hook->callback(request, hook->data);
+        return;
+    }
+    current_call = CallPhases { .active = true, .begin = now_us() };
     hook->callback(request, hook->data);
+    const double end = now_us();
+    write_call_phases(uri, end);
+    current_call = {};
 }
 
 void free_hook(gpointer data)
@@ -142,8 +202,55 @@ void webkit_uri_scheme_request_finish_with_response(WebKitURISchemeRequest* requ
 {
     static auto original = real<void (*)(WebKitURISchemeRequest*, WebKitURISchemeResponse*)>(
         "webkit_uri_scheme_request_finish_with_response");
-    trace("scheme-answer", webkit_uri_scheme_request_get_uri(request));
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    if (call_phases && is_page_call(uri))
+        mark(current_call.answer);
+    else
+        trace("scheme-answer", uri);
     original(request, response);
+}
+
+SoupMessageHeaders* webkit_uri_scheme_request_get_http_headers(WebKitURISchemeRequest* request)
+{
+    static auto original = real<SoupMessageHeaders* (*)(WebKitURISchemeRequest*)>(
+        "webkit_uri_scheme_request_get_http_headers");
+    mark(current_call.headers);
+    SoupMessageHeaders* headers = original(request);
+    mark(current_call.headers_made);
+    return headers;
+}
+
+GInputStream* webkit_uri_scheme_request_get_http_body(WebKitURISchemeRequest* request)
+{
+    static auto original = real<GInputStream* (*)(WebKitURISchemeRequest*)>("webkit_uri_scheme_request_get_http_body");
+    mark(current_call.body);
+    return original(request);
+}
+
+// The body is read when its stream says it has ended.
+gssize g_input_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable* cancellable, GError** error)
+{
+    static auto original = real<gssize (*)(GInputStream*, void*, gsize, GCancellable*, GError**)>(
+        "g_input_stream_read");
+    const gssize got = original(stream, buffer, count, cancellable, error);
+    if (got <= 0)
+        mark(current_call.body_read);
+    return got;
+}
+
+GBytes* g_bytes_new(gconstpointer data, gsize size)
+{
+    static auto original = real<GBytes* (*)(gconstpointer, gsize)>("g_bytes_new");
+    if (current_call.active && current_call.body_read != 0)
+        mark(current_call.reply);
+    return original(data, size);
+}
+
+WebKitURISchemeResponse* webkit_uri_scheme_response_new(GInputStream* stream, gint64 length)
+{
+    static auto original = real<WebKitURISchemeResponse* (*)(GInputStream*, gint64)>("webkit_uri_scheme_response_new");
+    mark(current_call.response);
+    return original(stream, length);
 }
 
 void webkit_uri_scheme_request_finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length,

@@ -4,10 +4,10 @@
 #   FILE_LIST  a file holding the list of its sources and headers
 #   STAMP      written when every file passes
 # A pure library's files include no GLib, GIO, GTK, GDK, WebKit, libsoup,
-# cairo or pango header; in a glue library, only files with a glue suffix
+# cairo, pango or Enchant header; in a glue library, only files with a glue suffix
 # (_gtk, _gio, _glib) may.
 
-set(toolkit_include "^[ \t]*#[ \t]*include[ \t]*[<\"](glib|gio|gobject|gmodule|gtk|gdk|gdk-pixbuf|webkit[0-9a-z.-]*|webkitdom|jsc|JavaScriptCore|libsoup[0-9.-]*|cairo|pango)[./-]")
+set(toolkit_include "^[ \t]*#[ \t]*include[ \t]*[<\"](glib|gio|gobject|gmodule|gtk|gdk|gdk-pixbuf|webkit[0-9a-z.-]*|webkitdom|jsc|JavaScriptCore|libsoup[0-9.-]*|cairo|pango|enchant)[./-]")
 
 file(READ "${FILE_LIST}" files)
 set(failures "")

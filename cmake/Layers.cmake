@@ -28,7 +28,7 @@ set(ZELVANI_FOLDER_ORDER
     windows app startup)
 # What a pure library must not link, directly or through another library.
 set(ZELVANI_TOOLKIT_TARGETS PkgConfig::GLIB PkgConfig::GTK3 PkgConfig::GTK3_UNIX_PRINT PkgConfig::WEBKIT
-    PkgConfig::GDK_PIXBUF)
+    PkgConfig::GDK_PIXBUF PkgConfig::ENCHANT)
 
 set(ZELVANI_HEADER_STAGE "${PROJECT_BINARY_DIR}/include")
 # Headers that left a library leave its folder too.

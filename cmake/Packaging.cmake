@@ -84,6 +84,9 @@ desktop's print dialog; links to other sites open in the default browser.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Links to other sites go to the desktop's default handler, which xdg-open
 # finds; the shell falls back to other launchers, so it is not a hard need.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+# The web app is Dutch: its text fields are spell-checked with the Dutch
+# dictionary when it is installed, and without it in the user's languages
+# alone.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, hunspell-nl")
 
 include(CPack)

@@ -1,7 +1,7 @@
-// The page JSON reader against the library's plain reader, read from a view
-// and in place: whatever it accepts, the library reads to the same value of
-// the same types, within the nesting ceiling; whatever it refuses, the
-// library refuses too or the value nests too deep.
+// The page JSON reader against the library's plain reader, read from a view,
+// in place and from a body given up to it: whatever it accepts, the library
+// reads to the same value of the same types, within the nesting ceiling;
+// whatever it refuses, the library refuses too or the value nests too deep.
 #include "bridge/json_reader.h"
 
 #include <nlohmann/json.hpp>
@@ -51,6 +51,10 @@ void check(std::string_view text, std::size_t max_nesting)
     buffer.reserve(buffer.size() + 64);
     const auto in_place = zelvani::bridge::read_json_buffer(buffer, max_nesting);
     if (in_place.has_value() != read.has_value() || (read && !same(*in_place, *read)))
+        std::abort();
+    // And from a body given up to the reader.
+    const auto from_body = zelvani::bridge::read_json_body(std::string(text), max_nesting);
+    if (from_body.has_value() != read.has_value() || (read && !same(*from_body, *read)))
         std::abort();
     if (read) {
         if (reference.is_discarded() || zelvani::bridge::nests_deeper_than(reference, max_nesting)

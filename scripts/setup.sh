@@ -12,6 +12,10 @@ packages=(
     # the shell itself
     libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libssl-dev
     nlohmann-json3-dev libsimdjson-dev libbrotli-dev libicu-dev ca-certificates
+    # spell-checking: which dictionaries the engine's spelling library has,
+    # the Dutch one (the package recommends it), and an English one for the
+    # end-to-end test of a user's own language
+    libenchant-2-dev hunspell-nl hunspell-en-us
     # unit tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # fuzzing the parsers: clang, its libFuzzer and its sanitizer and fuzzer

@@ -30,10 +30,7 @@ std::expected<std::unique_ptr<Application>, std::string> Application::create(con
                                                               std::string_view webview,
                                                               const config::CallOrigin& origin)
             -> std::expected<void, std::string> {
-            auto granted = authority.check(key, window, webview, origin);
-            if (!granted)
-                return std::unexpected(granted.error());
-            return {};
+            return authority.allows(key, window, webview, origin);
         },
         .scripts = {
             .freeze_prototype = security.freeze_prototype ? bridge::FreezePrototype::On : bridge::FreezePrototype::Off,

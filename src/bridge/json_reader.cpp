@@ -1,5 +1,7 @@
 #include "bridge/json_reader.h"
 
+#include "bridge/flat_json_reader.h"
+
 #include <simdjson.h>
 
 #include <cstdint>
@@ -217,6 +219,10 @@ std::string nesting_text(std::size_t max_nesting, std::string_view what)
 std::expected<json, std::string> read_json(std::string_view text, std::size_t max_nesting,
                                            std::string_view too_deep_text)
 {
+    if (max_nesting > 0) {
+        if (auto value = read_flat_object(text))
+            return std::move(*value);
+    }
     if (auto value = read_quickly(text, 0, max_nesting))
         return std::move(*value);
     return read_with_library(text, max_nesting, too_deep_text);
@@ -225,9 +231,23 @@ std::expected<json, std::string> read_json(std::string_view text, std::size_t ma
 std::expected<json, std::string> read_json_buffer(const std::string& text, std::size_t max_nesting,
                                                   std::string_view too_deep_text)
 {
+    if (max_nesting > 0) {
+        if (auto value = read_flat_object(text))
+            return std::move(*value);
+    }
     if (auto value = read_quickly(text, text.capacity() - text.size(), max_nesting))
         return std::move(*value);
     return read_with_library(text, max_nesting, too_deep_text);
+}
+
+std::expected<json, std::string> read_json_body(std::string&& text, std::size_t max_nesting,
+                                                std::string_view too_deep_text)
+{
+    if (max_nesting > 0) {
+        if (auto value = read_flat_object_taking(text))
+            return std::move(*value);
+    }
+    return read_json_buffer(text, max_nesting, too_deep_text);
 }
 
 bool nests_deeper_than(const json& value, std::size_t max_nesting)

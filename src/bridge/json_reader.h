@@ -22,6 +22,12 @@ std::expected<nlohmann::json, std::string> read_json(std::string_view text, std:
 std::expected<nlohmann::json, std::string> read_json_buffer(const std::string& text, std::size_t max_nesting,
                                                             std::string_view too_deep_text = {});
 
+// The same for a request body the caller gives up: a long text in it may
+// become part of the value in the body's own buffer (`text` is then left
+// empty), so the body is not written out again.
+std::expected<nlohmann::json, std::string> read_json_body(std::string&& text, std::size_t max_nesting,
+                                                          std::string_view too_deep_text = {});
+
 // Whether `value` nests deeper than `max_nesting`; walks with a stack of its
 // own, so it is safe for any value however it was made.
 bool nests_deeper_than(const nlohmann::json& value, std::size_t max_nesting);

@@ -98,7 +98,7 @@ std::expected<InvokeBody, Fault> body_of(std::string_view media_type, std::strin
     if (media_type == application_json) {
         if (body.empty())
             return InvokeBody(nlohmann::json::object());
-        auto value = read_json_buffer(body, limits::max_payload_nesting);
+        auto value = read_json_body(std::move(body), limits::max_payload_nesting);
         if (!value)
             return std::unexpected(std::move(value.error()));
         return InvokeBody(std::move(*value));

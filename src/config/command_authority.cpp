@@ -30,24 +30,26 @@ void append_entries(EntryMap& to, EntryMap&& from, std::uint64_t scope_id_offset
 
 CommandAuthority::CommandAuthority(Manifests manifests) : m_manifests(std::move(manifests)) {}
 
+bool CommandAuthority::denied(std::string_view command_key, const CallOrigin& origin) const
+{
+    // A denial is about where the call comes from, not which window it is in.
+    const auto denied = m_denied.find(command_key);
+    return denied != m_denied.end() && std::ranges::any_of(denied->second, [&](const ResolvedEntry& entry) {
+               return entry.context.matches(origin);
+           });
+}
+
 std::expected<std::vector<ResolvedEntry>, std::string> CommandAuthority::check(std::string_view command_key,
                                                                                std::string_view window_label,
                                                                                std::string_view webview_label,
                                                                                const CallOrigin& origin) const
 {
     std::lock_guard lock(m_mutex);
-
-    // A denial is about where the call comes from, not which window it is in.
-    if (const auto denied = m_denied.find(command_key); denied != m_denied.end()) {
-        if (std::ranges::any_of(denied->second,
-                                [&](const ResolvedEntry& entry) { return entry.context.matches(origin); }))
-            return std::unexpected(refusal(command_key));
-    }
-
+    if (denied(command_key, origin))
+        return std::unexpected(refusal(command_key));
     const auto allowed = m_allowed.find(command_key);
     if (allowed == m_allowed.end())
         return std::unexpected(refusal(command_key));
-
     std::vector<ResolvedEntry> kept;
     for (const ResolvedEntry& entry : allowed->second) {
         if (entry.context.matches(origin) && entry.matches_labels(window_label, webview_label))
@@ -56,6 +58,21 @@ std::expected<std::vector<ResolvedEntry>, std::string> CommandAuthority::check(s
     if (kept.empty())
         return std::unexpected(refusal(command_key));
     return kept;
+}
+
+std::expected<void, std::string> CommandAuthority::allows(std::string_view command_key, std::string_view window_label,
+                                                          std::string_view webview_label,
+                                                          const CallOrigin& origin) const
+{
+    std::lock_guard lock(m_mutex);
+    if (denied(command_key, origin))
+        return std::unexpected(refusal(command_key));
+    const auto allowed = m_allowed.find(command_key);
+    if (allowed == m_allowed.end() || std::ranges::none_of(allowed->second, [&](const ResolvedEntry& entry) {
+            return entry.context.matches(origin) && entry.matches_labels(window_label, webview_label);
+        }))
+        return std::unexpected(refusal(command_key));
+    return {};
 }
 
 std::expected<void, std::string> CommandAuthority::add_capability(const Capability& capability)

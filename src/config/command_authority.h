@@ -42,6 +42,12 @@ public:
                                                                  std::string_view webview_label,
                                                                  const CallOrigin& origin) const;
 
+    // The same decision and refusal text without the grants: every page
+    // call asks, and only the answer is needed there, so it copies nothing
+    // and stops at the first grant that matches.
+    std::expected<void, std::string> allows(std::string_view command_key, std::string_view window_label,
+                                            std::string_view webview_label, const CallOrigin& origin) const;
+
     // Resolves `capability` completely, then appends its entries and scopes.
     // On failure (a bad URL pattern, an unknown permission) nothing changes
     // and the error text is the resolver's.
@@ -53,6 +59,9 @@ public:
     std::vector<ScopeValue> global_scope(std::string_view manifest_key) const;
 
 private:
+    // Whether a denial covers the call; the lock is held.
+    bool denied(std::string_view command_key, const CallOrigin& origin) const;
+
     const Manifests m_manifests;
 
     mutable std::mutex m_mutex;

@@ -11,13 +11,6 @@ namespace zelvani::download {
 
 namespace {
 
-// Where a web view keeps its bar, weakly: the box beside the web view owns
-// the bar and may destroy it first.
-constexpr const char* bar_key = "zelvani-download-bar";
-
-// Where a web view keeps the one it borrows a bar from, weakly.
-constexpr const char* lender_key = "zelvani-download-bar-lender";
-
 // Where each row keeps its parts, set when the row is built.
 constexpr const char* label_key = "zelvani-download-label";
 constexpr const char* actions_key = "zelvani-download-actions";
@@ -141,52 +134,19 @@ void announce_end(GtkWidget* row, const std::string& text)
 
 } // namespace
 
-GtkWidget* add_download_bar(WebKitWebView* webview)
+DownloadBar::DownloadBar(WebKitWebView* webview)
+    : m_box(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)),
+      m_bar(create_download_bar())
 {
     support::assert_main_thread();
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(webview), TRUE, TRUE, 0);
-    GtkWidget* bar = create_download_bar();
-    gtk_box_pack_end(GTK_BOX(box), bar, FALSE, FALSE, 0);
-    g_object_set_data_full(G_OBJECT(webview), bar_key, new support::GWeakPtr<GtkWidget>(bar),
-                           [](gpointer data) { delete static_cast<support::GWeakPtr<GtkWidget>*>(data); });
-    return box;
+    gtk_box_pack_start(GTK_BOX(m_box), GTK_WIDGET(webview), TRUE, TRUE, 0);
+    gtk_box_pack_end(GTK_BOX(m_box), m_bar.lock().get(), FALSE, FALSE, 0);
 }
 
-void lend_download_bar(WebKitWebView* lender, WebKitWebView* webview)
+GtkWidget* add_download_row(GtkWidget* bar, const std::string& text)
 {
     support::assert_main_thread();
-    g_object_set_data_full(G_OBJECT(webview), lender_key, new support::GWeakPtr<WebKitWebView>(lender),
-                           [](gpointer data) { delete static_cast<support::GWeakPtr<WebKitWebView>*>(data); });
-}
-
-void use_own_download_bar(WebKitWebView* webview)
-{
-    support::assert_main_thread();
-    g_object_set_data(G_OBJECT(webview), lender_key, nullptr);
-}
-
-WebKitWebView* download_bar_holder(WebKitWebView* webview)
-{
-    support::assert_main_thread();
-    // A lender is always an older view than its borrower, so the chain ends.
-    while (webview) {
-        auto* kept = static_cast<support::GWeakPtr<WebKitWebView>*>(g_object_get_data(G_OBJECT(webview), lender_key));
-        auto lender = kept ? kept->lock() : support::GObjectPtr<WebKitWebView> {};
-        if (!lender)
-            return webview;
-        webview = lender.get();
-    }
-    return nullptr;
-}
-
-GtkWidget* add_download_row(WebKitWebView* webview, const std::string& text)
-{
-    support::assert_main_thread();
-    auto* kept = webview ? static_cast<support::GWeakPtr<GtkWidget>*>(g_object_get_data(G_OBJECT(webview), bar_key))
-                         : nullptr;
-    auto bar = kept ? kept->lock() : support::GObjectPtr<GtkWidget> {};
-    return bar ? add_row(bar.get(), text) : nullptr;
+    return bar ? add_row(bar, text) : nullptr;
 }
 
 void show_download_progress(GtkWidget* row, const std::string& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/gobject_ptr_glib.h"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -12,28 +14,29 @@ namespace zelvani::download {
 // download, newest at the bottom. It is the toolkit's own widgets, out of
 // reach of every page. The bar shows while it has rows and hides when the
 // last is closed. Main thread only; the widgets belong to the window they
-// are packed into.
+// are packed into, and may go before this object: downloads hold the bar
+// weakly, and go on when the window closes.
+class DownloadBar {
+public:
+    // Puts a new, empty bar below `webview`, both in a new box (`widget()`)
+    // for the caller to put in the window in place of the web view.
+    explicit DownloadBar(WebKitWebView* webview);
+    DownloadBar(const DownloadBar&) = delete;
+    DownloadBar& operator=(const DownloadBar&) = delete;
 
-// Puts a new, empty bar below `webview` and returns the box holding both,
-// for the caller to put in the window in place of the web view. The web
-// view keeps the bar weakly, so its downloads go on when the window closes.
-GtkWidget* add_download_bar(WebKitWebView* webview);
+    GtkWidget* widget() const { return m_box; }
+    // The bar itself, which rows are added to, while it lives.
+    support::GObjectPtr<GtkWidget> bar() { return m_bar.lock(); }
 
-// Until `use_own_download_bar(webview)`, the downloads `webview` starts
-// show in the bar of `lender` instead: a pop-up the user has not seen yet
-// shows its downloads in the window the user clicked in.
-void lend_download_bar(WebKitWebView* lender, WebKitWebView* webview);
-void use_own_download_bar(WebKitWebView* webview);
+private:
+    GtkWidget* m_box;
+    support::GWeakPtr<GtkWidget> m_bar;
+};
 
-// The web view whose bar shows the downloads `webview` starts now: the one
-// it borrows a bar from, while that is open, or else itself.
-WebKitWebView* download_bar_holder(WebKitWebView* webview);
-
-// Adds a row for a download, showing `text`, to the bar below `webview`,
-// and shows the bar. Returns the row, which the bar owns: it is destroyed
-// when the user closes it, or with the bar. Returns null when `webview` is
-// null, has no bar or its bar is gone with its window.
-GtkWidget* add_download_row(WebKitWebView* webview, const std::string& text);
+// Adds a row for a download, showing `text`, to `bar`, and shows the bar.
+// Returns the row, which the bar owns: it is destroyed when the user closes
+// it, or with the bar. Returns null when `bar` is null (gone with its window).
+GtkWidget* add_download_row(GtkWidget* bar, const std::string& text);
 
 // What a row says while its download runs.
 void show_download_progress(GtkWidget* row, const std::string& text);

@@ -27,8 +27,10 @@ using support::GWeakPtr;
 // One download, from its start to its end; its handlers share it.
 struct Download {
     DownloadSaved saved;
-    // The view whose bar shows it, as it was when the download started: a
-    // pop-up that never showed lends its opener's, and may close at once.
+    // The bar that shows it and its view, as they were when the download
+    // started: a pop-up that never showed lends its opener's, and may close
+    // at once.
+    std::unique_ptr<GWeakPtr<GtkWidget>> bar;
     std::unique_ptr<GWeakPtr<WebKitWebView>> shown_in;
     std::string name;                               // the safe name it is saved under
     std::optional<std::filesystem::path> temporary; // once made
@@ -40,7 +42,7 @@ struct Download {
 void show_row(Download& state, const std::string& text)
 {
     // Once its window has closed, the file is saved all the same.
-    if (GtkWidget* row = add_download_row(state.shown_in->lock().get(), text))
+    if (GtkWidget* row = add_download_row(state.bar->lock().get(), text))
         state.row = std::make_unique<GWeakPtr<GtkWidget>>(row);
 }
 
@@ -138,13 +140,13 @@ void on_finished(WebKitDownload*, gpointer data)
 
 } // namespace
 
-void follow_download(WebKitDownload* download, DownloadSaved saved)
+void follow_download(WebKitDownload* download, DownloadShownIn shown_in, DownloadSaved saved)
 {
     support::assert_main_thread();
     auto state = std::make_shared<Download>();
     state->saved = std::move(saved);
-    state->shown_in = std::make_unique<GWeakPtr<WebKitWebView>>(
-        download_bar_holder(webkit_download_get_web_view(download)));
+    state->bar = std::make_unique<GWeakPtr<GtkWidget>>(shown_in.bar);
+    state->shown_in = std::make_unique<GWeakPtr<WebKitWebView>>(shown_in.webview);
     // Each handler holds a share of the state, so it lives as long as the
     // download's last handler, however late the engine reports.
     support::connect_sharing(download, "decide-destination", G_CALLBACK(on_decide_destination), state);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
@@ -13,14 +14,19 @@ namespace zelvani::download {
 // front.
 using DownloadSaved = std::function<void(WebKitWebView* webview, const std::string& name)>;
 
+// Where a download shows: the bar (download_bar_gtk.h) and the web view of
+// the window it is in, both held weakly; either may be null.
+struct DownloadShownIn {
+    GtkWidget* bar = nullptr;
+    WebKitWebView* webview = nullptr;
+};
+
 // Follows one download from its start to its end: writes it under a
 // temporary name in the Downloads folder, gives it its final,
 // never-overwriting name when complete (or, when the folder lets it take
 // none, leaves it whole under the temporary one), removes it when it fails,
-// and shows it in the bar of the web view that started it, or of the one
-// that view borrows a bar from (download_bar_gtk.h), if that has one still.
-// Call as the engine starts it, while the view that started it is there.
-// Main thread only; the handlers live as long as the download.
-void follow_download(WebKitDownload* download, DownloadSaved saved);
+// and shows it in `shown_in`'s bar, while that lives. Call as the engine
+// starts it. Main thread only; the handlers live as long as the download.
+void follow_download(WebKitDownload* download, DownloadShownIn shown_in, DownloadSaved saved);
 
 } // namespace zelvani::download

@@ -1,6 +1,5 @@
 #include "download/downloads_gtk.h"
 
-#include "download/script_download_budget_gtk.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/main_loop_later_glib.h"
 #include "support/run_on_main_glib.h"
@@ -57,23 +56,30 @@ void note_reported(WebKitWebView* webview)
         waiting->run();
 }
 
+struct Following {
+    DownloadPlaceOf place_of;
+    DownloadSaved saved;
+};
+
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data)
 {
     support::assert_main_thread();
+    auto& follow = *static_cast<Following*>(data);
     // Taken in while the view that started it is there: the download knows
     // its bar from now on, whatever becomes of the view.
-    if (admit_download(download))
-        follow_download(download, *static_cast<DownloadSaved*>(data));
+    const DownloadPlace place = follow.place_of(webkit_download_get_web_view(download));
+    if (!place.budget || place.budget->admit(download))
+        follow_download(download, place.shown_in, follow.saved);
     note_reported(webkit_download_get_web_view(download));
 }
 
 } // namespace
 
-void follow_downloads(WebKitWebContext* context, DownloadSaved saved)
+void follow_downloads(WebKitWebContext* context, DownloadPlaceOf place_of, DownloadSaved saved)
 {
     support::assert_main_thread();
     support::connect_sharing(context, "download-started", G_CALLBACK(on_download_started),
-                             std::make_shared<DownloadSaved>(std::move(saved)));
+                             std::make_shared<Following>(std::move(place_of), std::move(saved)));
 }
 
 void download_response(WebKitWebView* webview, WebKitResponsePolicyDecision* decision)

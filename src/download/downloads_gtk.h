@@ -1,6 +1,7 @@
 #pragma once
 
 #include "download/download_life_gtk.h"
+#include "download/script_download_budget_gtk.h"
 
 #include <webkit2/webkit2.h>
 
@@ -9,12 +10,23 @@
 
 namespace zelvani::download {
 
+// What a web view gives the downloads it starts: the budget its scripts draw
+// on (null for a view of no window: its downloads go ahead), and where they
+// show.
+struct DownloadPlace {
+    ScriptDownloads* budget = nullptr;
+    DownloadShownIn shown_in;
+};
+
+using DownloadPlaceOf = std::function<DownloadPlace(WebKitWebView* webview)>;
+
 // Follows every download of `context`, whichever of its web views starts it
-// (download_life_gtk.h). Downloads a web view's scripts start without the
-// user asking pass its budget first (script_download_budget_gtk.h); the
-// rest are cancelled with a line in the page's console. Call once. Main
-// thread only; the handler lives as long as the context.
-void follow_downloads(WebKitWebContext* context, DownloadSaved saved);
+// (download_life_gtk.h), in the place `place_of` gives that view. Downloads
+// a web view's scripts start without the user asking pass its budget first
+// (script_download_budget_gtk.h); the rest are cancelled with a line in the
+// page's console. Call once. Main thread only; the handler lives as long as
+// the context.
+void follow_downloads(WebKitWebContext* context, DownloadPlaceOf place_of, DownloadSaved saved);
 
 // Saves the response `webview` is asked about as a download. The engine
 // reports that download ("download-started") only a moment later, after

@@ -12,28 +12,15 @@ namespace zelvani::download {
 
 namespace {
 
-// What one web view's downloads share, whatever pages it shows.
-struct WebViewBudget {
-    ScriptDownloadBudget budget;
-    UserNavigations user_navigations;
-};
-
-constexpr const char* web_view_key = "zelvani-download-budget";
-
-WebViewBudget* budget_of(WebKitWebView* webview)
-{
-    return webview ? static_cast<WebViewBudget*>(g_object_get_data(G_OBJECT(webview), web_view_key)) : nullptr;
-}
-
 // The user's when a navigation with the user's gesture fetched it and a
 // press of the view, made by the time that navigation began, is left to
 // vouch for it: one click whose handler sets a timer for each of twenty
 // downloads asked for one.
-Trigger trigger_of(WebViewBudget& state, WebKitWebView* webview, WebKitDownload* download)
+Trigger trigger_of(UserNavigations& user_navigations, WebKitWebView* webview, WebKitDownload* download)
 {
     WebKitURIRequest* request = webkit_download_get_request(download);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    const auto started = uri ? state.user_navigations.take(uri, UserNavigations::Clock::now()) : std::nullopt;
+    const auto started = uri ? user_navigations.take(uri, UserNavigations::Clock::now()) : std::nullopt;
     if (started && support::real_presses_of(GTK_WIDGET(webview)).take(*started))
         return Trigger::UserGesture;
     return Trigger::Script;
@@ -49,45 +36,40 @@ void tell_page_of_dropped_download(WebKitWebView* webview)
 }
 
 // Only watches: notes the navigations the user makes, and decides nothing.
-gboolean on_decide_policy(WebKitWebView* webview, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer)
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
 {
     support::assert_main_thread();
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
-    auto* state = budget_of(webview);
+    auto& user_navigations = *static_cast<UserNavigations*>(data);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    if (!state || !webkit_navigation_action_is_user_gesture(action))
+    if (!webkit_navigation_action_is_user_gesture(action))
         return FALSE;
     if (const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))
-        state->user_navigations.note(uri, UserNavigations::Clock::now());
+        user_navigations.note(uri, UserNavigations::Clock::now());
     return FALSE;
 }
 
 } // namespace
 
-void watch_user_navigations(WebKitWebView* webview)
+ScriptDownloads::ScriptDownloads(WebKitWebView* webview, std::shared_ptr<ScriptDownloadBudget> budget)
+    : m_webview(webview),
+      m_budget(std::move(budget))
 {
     support::assert_main_thread();
     // A download is the user's only with a press the toolkit saw here.
     support::real_presses_of(GTK_WIDGET(webview));
-    g_object_set_data_full(G_OBJECT(webview), web_view_key, new WebViewBudget(),
-                           [](gpointer data) { delete static_cast<WebViewBudget*>(data); });
-    // The handler reads the state above, which the web view frees only
-    // when it is finalized, after its handlers are gone.
-    g_signal_connect(webview, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    m_handlers.connect(webview, "decide-policy", G_CALLBACK(on_decide_policy), &m_user_navigations);
 }
 
-bool admit_download(WebKitDownload* download)
+bool ScriptDownloads::admit(WebKitDownload* download)
 {
     support::assert_main_thread();
-    WebKitWebView* webview = webkit_download_get_web_view(download);
-    auto* state = budget_of(webview);
-    if (!state || state->budget.admit(trigger_of(*state, webview, download), ScriptDownloadBudget::Clock::now()))
+    if (m_budget->admit(trigger_of(m_user_navigations, m_webview, download), ScriptDownloadBudget::Clock::now()))
         return true;
     webkit_download_cancel(download);
-    tell_page_of_dropped_download(webview);
+    tell_page_of_dropped_download(m_webview);
     return false;
 }
 

@@ -16,18 +16,15 @@
 #include "support/gobject_ptr_glib.h"
 #include "support/real_presses_gtk.h"
 #include "support/run_on_main_glib.h"
-#include "support/signal_glib.h"
 
 #include <memory>
 
 namespace zelvani::navigation {
 
-namespace {
-
-// What the navigation handlers of one web view share: the allowed origins,
-// and the budget of launches of the desktop handler, which every path that
-// hands an address over draws on.
-struct NavigationHook {
+// What the navigation handlers of one web view work with: the allowed
+// origins, and the budget of launches of the desktop handler, which every
+// path that hands an address over draws on.
+struct HookState {
     const origins::Allowed& allowed;
     PopupOpener open_popup;
     std::shared_ptr<NavigationFilter> filter;
@@ -38,13 +35,11 @@ struct NavigationHook {
     ConnectNavigation connect;
 };
 
-// Where a view's hook can be found by `load_connect_address`; the hook lives
-// as long as the view's handlers, which is as long as the view.
-constexpr const char* hook_key = "zelvani-navigation-hook";
+namespace {
 
 // The start page waits for the navigation `connect` asked for; when that
 // ends anywhere but in the window, the page would wait for ever.
-void note_main_frame_end(NavigationHook& hook, WebKitWebView* webview, NavigationEnd end)
+void note_main_frame_end(HookState& hook, WebKitWebView* webview, NavigationEnd end)
 {
     if (hook.connect.must_show_retry(end))
         show_retry_page(webview, RetryReason::Unreachable);
@@ -52,7 +47,7 @@ void note_main_frame_end(NavigationHook& hook, WebKitWebView* webview, Navigatio
 
 // A launch is the user's only when it uses up a press the toolkit saw in
 // this very view: a pop-up's clicks are its own, not `main`'s.
-void open_externally(NavigationHook& hook, WebKitWebView* webview, const url::Url& target, Gesture gesture,
+void open_externally(HookState& hook, WebKitWebView* webview, const url::Url& target, Gesture gesture,
                      LaunchBudget::Clock::time_point started)
 {
     if (hook.launches.try_launch(gesture, started, support::real_presses_of(GTK_WIDGET(webview)),
@@ -69,7 +64,7 @@ Gesture gesture_of(WebKitNavigationAction* action)
 // says how it started. A form posted there opens nothing: its fields cannot
 // follow, and the address alone is not what the user sent. Returns how the
 // navigation ended.
-NavigationEnd open_externally_later(NavigationHook& hook, WebKitWebView* webview, const url::Url& target)
+NavigationEnd open_externally_later(HookState& hook, WebKitWebView* webview, const url::Url& target)
 {
     const NavigationStart start = hook.gestures.take(target.href(), NavigationStarts::Clock::now());
     if (start.method != RequestMethod::Get)
@@ -78,7 +73,7 @@ NavigationEnd open_externally_later(NavigationHook& hook, WebKitWebView* webview
     return NavigationEnd::HandedOver;
 }
 
-const origins::Allowed& allowed_origins(const NavigationHook& hook)
+const origins::Allowed& allowed_origins(const HookState& hook)
 {
     return hook.allowed;
 }
@@ -91,8 +86,7 @@ RequestMethod method_of(WebKitURIRequest* request)
 
 // The one road of every request for a new window, whichever way the engine
 // reports it. Returns the pop-up's new web view, or null when none opens.
-WebKitWebView* open_new_window(NavigationHook& hook, WebKitWebView* opener, WebKitNavigationAction* action,
-                               PopupLoad load)
+WebKitWebView* open_new_window(HookState& hook, WebKitWebView* opener, WebKitNavigationAction* action, PopupLoad load)
 {
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
@@ -116,8 +110,7 @@ WebKitWebView* open_new_window(NavigationHook& hook, WebKitWebView* opener, WebK
     return nullptr;
 }
 
-gboolean decide_navigation_action(NavigationHook& hook, WebKitWebView* webview,
-                                  WebKitNavigationPolicyDecision* decision)
+gboolean decide_navigation_action(HookState& hook, WebKitWebView* webview, WebKitNavigationPolicyDecision* decision)
 {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -180,7 +173,7 @@ bool is_attachment(WebKitURIResponse* response)
     return found && disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
 }
 
-gboolean decide_response(NavigationHook& hook, WebKitWebView* webview, WebKitResponsePolicyDecision* decision)
+gboolean decide_response(HookState& hook, WebKitWebView* webview, WebKitResponsePolicyDecision* decision)
 {
     const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
     const auto target = url::Url::parse(uri ? uri : "");
@@ -225,7 +218,7 @@ gboolean on_decide_policy(WebKitWebView* webview, WebKitPolicyDecision* decision
                           gpointer data)
 {
     support::assert_main_thread();
-    auto& hook = *static_cast<NavigationHook*>(data);
+    auto& hook = *static_cast<HookState*>(data);
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
         return decide_navigation_action(hook, webview, WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -245,7 +238,7 @@ gboolean on_decide_policy(WebKitWebView* webview, WebKitPolicyDecision* decision
 GtkWidget* on_create(WebKitWebView* webview, WebKitNavigationAction* action, gpointer data)
 {
     support::assert_main_thread();
-    return GTK_WIDGET(open_new_window(*static_cast<NavigationHook*>(data), webview, action, PopupLoad::ByEngine));
+    return GTK_WIDGET(open_new_window(*static_cast<HookState*>(data), webview, action, PopupLoad::ByEngine));
 }
 
 // The engine's code for a load its content rules stopped; the 4.1 headers
@@ -278,7 +271,7 @@ LoadErrorKind classify(const GError* error)
 gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer data)
 {
     support::assert_main_thread();
-    auto& hook = *static_cast<NavigationHook*>(data);
+    auto& hook = *static_cast<HookState*>(data);
     const auto failing = url::Url::parse(failing_uri ? failing_uri : "");
     if (!failing || !error)
         return FALSE;
@@ -314,43 +307,40 @@ void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer dat
 {
     support::assert_main_thread();
     if (event == WEBKIT_LOAD_COMMITTED)
-        note_main_frame_end(*static_cast<NavigationHook*>(data), webview, NavigationEnd::Committed);
+        note_main_frame_end(*static_cast<HookState*>(data), webview, NavigationEnd::Committed);
 }
 
 } // namespace
 
-void attach_navigation_policy(WebKitWebView* webview, const origins::Allowed& allowed, PopupOpener open_popup,
-                              std::shared_ptr<NavigationFilter> filter)
+NavigationHook::NavigationHook(WebKitWebView* webview, const origins::Allowed& allowed, PopupOpener open_popup,
+                               std::shared_ptr<NavigationFilter> filter)
+    : m_webview(webview),
+      m_state(std::make_shared<HookState>(allowed, std::move(open_popup), std::move(filter)))
 {
     support::assert_main_thread();
-    // Every handler holds a share of the hook, so it lives as long as the
-    // last of them, whichever object that handler is connected to.
-    const auto hook = std::make_shared<NavigationHook>(allowed, std::move(open_popup), std::move(filter));
-    support::connect_sharing(webview, "decide-policy", G_CALLBACK(on_decide_policy), hook);
-    support::connect_sharing(webview, "create", G_CALLBACK(on_create), hook);
-    support::connect_sharing(webview, "load-failed", G_CALLBACK(on_load_failed), hook);
-    support::connect_sharing(webview, "load-changed", G_CALLBACK(on_load_changed), hook);
-    g_object_set_data(G_OBJECT(webview), hook_key, hook.get());
-    watch_main_frame_clicks(webview, std::shared_ptr<MainFrameClicks>(hook, &hook->clicks));
+    m_handlers.connect(webview, "decide-policy", G_CALLBACK(on_decide_policy), m_state.get());
+    m_handlers.connect(webview, "create", G_CALLBACK(on_create), m_state.get());
+    m_handlers.connect(webview, "load-failed", G_CALLBACK(on_load_failed), m_state.get());
+    m_handlers.connect(webview, "load-changed", G_CALLBACK(on_load_changed), m_state.get());
+    // The click watcher sits on the content manager, which pop-ups share:
+    // it keeps its share of the clicks for as long as it watches.
+    watch_main_frame_clicks(webview, std::shared_ptr<MainFrameClicks>(m_state, &m_state->clicks));
 }
 
-void load_connect_address(WebKitWebView* webview, const std::string& address)
+NavigationHook::~NavigationHook() = default;
+
+void NavigationHook::load_connect_address(const std::string& address)
 {
     support::assert_main_thread();
-    auto* hook = static_cast<NavigationHook*>(g_object_get_data(G_OBJECT(webview), hook_key));
-    if (!hook) {
-        webkit_web_view_load_uri(webview, address.c_str());
-        return;
-    }
-    hook->connect.started();
-    if (!hook->filter) {
-        webkit_web_view_load_uri(webview, address.c_str());
+    m_state->connect.started();
+    if (!m_state->filter) {
+        webkit_web_view_load_uri(m_webview, address.c_str());
         return;
     }
     // The filter still stops the server's pages as it did before this
     // connection; the load waits until it lets them through.
-    auto weak = std::make_shared<support::GWeakPtr<WebKitWebView>>(webview);
-    hook->filter->update(allowed_origins(*hook).snapshot(), [weak, address] {
+    auto weak = std::make_shared<support::GWeakPtr<WebKitWebView>>(m_webview);
+    m_state->filter->update(allowed_origins(*m_state).snapshot(), [weak, address] {
         if (auto view = weak->lock())
             webkit_web_view_load_uri(view.get(), address.c_str());
     });

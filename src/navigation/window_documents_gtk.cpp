@@ -7,7 +7,6 @@
 #include "support/real_presses_gtk.h"
 #include "support/run_on_main_glib.h"
 #include "support/script_string_gtk.h"
-#include "support/signal_glib.h"
 
 #include <memory>
 #include <optional>
@@ -15,14 +14,14 @@
 
 namespace zelvani::navigation {
 
-namespace {
-
 struct DocumentWatch : std::enable_shared_from_this<DocumentWatch> {
     explicit DocumentWatch(const origins::Allowed& origins) : allowed(origins) {}
     const origins::Allowed& allowed;
     WebAppReturn back;
     unsigned checks = 0; // documents committed so far; only the latest one's answer counts
 };
+
+namespace {
 
 // A world of the shell's own, which no page script can reach (see below).
 constexpr const char* origin_world = "zelvani-document-origin";
@@ -101,13 +100,15 @@ void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer dat
 
 } // namespace
 
-void keep_to_web_app_documents(WebKitWebView* webview, const origins::Allowed& allowed)
+MainWindowDocuments::MainWindowDocuments(WebKitWebView* webview, const origins::Allowed& allowed)
+    : m_watch(std::make_shared<DocumentWatch>(allowed))
 {
     support::assert_main_thread();
     // The view's presses are watched from now on, before its first page.
     support::real_presses_of(GTK_WIDGET(webview));
-    support::connect_sharing(webview, "load-changed", G_CALLBACK(on_load_changed),
-                             std::make_shared<DocumentWatch>(allowed));
+    m_handlers.connect(webview, "load-changed", G_CALLBACK(on_load_changed), m_watch.get());
 }
+
+MainWindowDocuments::~MainWindowDocuments() = default;
 
 } // namespace zelvani::navigation

@@ -77,7 +77,20 @@ std::expected<void, std::string> NotificationPlugin::show(const NotificationReco
             // a failure reaches no caller.
         }
     });
+    std::function<void()> observer;
+    {
+        std::lock_guard lock(m_shown_lock);
+        observer = m_when_shown;
+    }
+    if (observer)
+        observer();
     return {};
+}
+
+void NotificationPlugin::when_shown(std::function<void()> observer)
+{
+    std::lock_guard lock(m_shown_lock);
+    m_when_shown = std::move(observer);
 }
 
 std::optional<std::expected<Json, std::string>> NotificationPlugin::handle_page_command(std::string_view command,

@@ -57,6 +57,11 @@ public:
     // there for the caller to pass on should another path ever report one.
     std::expected<void, std::string> show(const NotificationRecord& record) const;
 
+    // Runs `observer` on the caller's thread after each `show`, once its
+    // delivery has started: the window asks for attention with it. One
+    // observer; a later one replaces it.
+    void when_shown(std::function<void()> observer);
+
     // The plugin's page commands, by their name after "plugin:notification|",
     // with the call's body. Returns nullopt for a command this desktop has no
     // handler for, which the bridge answers with its "not found" refusal.
@@ -95,6 +100,9 @@ private:
 
     mutable std::mutex m_listeners_lock;
     std::vector<PageListener> m_listeners;
+
+    mutable std::mutex m_shown_lock;
+    std::function<void()> m_when_shown;
 
     mutable std::mutex m_action_types_lock;
     std::map<std::string, std::vector<nlohmann::json>, std::less<>> m_action_types;

@@ -49,6 +49,10 @@ private:
     support::HeldKeys m_keys_down;
 };
 
+// What a screen reader says of a button of a bar behind such a gate while
+// it takes no press yet.
+inline constexpr const char* not_yet_answerable = "Werkt over een ogenblik";
+
 // When an input event happened, from its time stamp: milliseconds of the
 // monotonic clock, cut to 32 bits, as the X server and Wayland compositors
 // stamp events. The event may have waited in the queue while the shell was

@@ -14,17 +14,12 @@ namespace zelvani::permissions {
 
 namespace {
 
-// Where a web view keeps its bar, weakly: the box beside the web view owns
-// the bar and may destroy it first.
-constexpr const char* bar_key = "zelvani-question-bar";
 // Where the bar keeps its parts and the open question.
 constexpr const char* state_key = "zelvani-question-state";
 
 constexpr const char* allow_label = "Toestaan";
 constexpr const char* deny_label = "Weigeren";
 constexpr const char* bar_name = "Vraag om toestemming";
-// What a screen reader says of a button while it takes no answer yet.
-constexpr const char* not_yet_description = "Werkt over een ogenblik";
 
 using Answered = std::function<void(Answer)>;
 using Clock = AnswerGate::Clock;
@@ -87,8 +82,8 @@ void refresh(BarState& state, bool restart = false)
     state.stop_timer();
     const auto left = state.gate.time_left(now);
     const bool open = left == Clock::duration::zero();
-    support::describe_for_screen_readers(state.allow, open ? "" : not_yet_description);
-    support::describe_for_screen_readers(state.deny, open ? "" : not_yet_description);
+    support::describe_for_screen_readers(state.allow, open ? "" : not_yet_answerable);
+    support::describe_for_screen_readers(state.deny, open ? "" : not_yet_answerable);
     if (left && !open) {
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*left).count();
         state.opens = support::run_later(std::chrono::milliseconds(ms), [weak = state.weak_from_this()] {
@@ -259,31 +254,20 @@ GtkWidget* create_bar()
     return revealer;
 }
 
-support::GObjectPtr<GtkWidget> bar_of(WebKitWebView* webview)
-{
-    auto* kept = webview ? static_cast<support::GWeakPtr<GtkWidget>*>(g_object_get_data(G_OBJECT(webview), bar_key))
-                         : nullptr;
-    return kept ? kept->lock() : support::GObjectPtr<GtkWidget> {};
-}
-
 } // namespace
 
-GtkWidget* add_question_bar(WebKitWebView* webview, GtkWidget* content)
+QuestionBar::QuestionBar(GtkWidget* content) : m_box(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)), m_bar(create_bar())
 {
     support::assert_main_thread();
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    GtkWidget* bar = create_bar();
-    gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), content, TRUE, TRUE, 0);
-    g_object_set_data_full(G_OBJECT(webview), bar_key, new support::GWeakPtr<GtkWidget>(bar),
-                           [](gpointer data) { delete static_cast<support::GWeakPtr<GtkWidget>*>(data); });
-    return box;
+    auto bar = m_bar.lock();
+    gtk_box_pack_start(GTK_BOX(m_box), bar.get(), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(m_box), content, TRUE, TRUE, 0);
 }
 
-bool show_question(WebKitWebView* webview, const std::string& text, std::function<void(Answer)> answered)
+bool QuestionBar::show(const std::string& text, std::function<void(Answer)> answered)
 {
     support::assert_main_thread();
-    const auto bar = bar_of(webview);
+    const auto bar = m_bar.lock();
     BarState* state = bar ? state_of(bar.get()) : nullptr;
     if (!state || state->gone)
         return false;
@@ -297,10 +281,10 @@ bool show_question(WebKitWebView* webview, const std::string& text, std::functio
     return true;
 }
 
-void hide_question(WebKitWebView* webview)
+void QuestionBar::hide()
 {
     support::assert_main_thread();
-    const auto bar = bar_of(webview);
+    const auto bar = m_bar.lock();
     if (BarState* state = bar ? state_of(bar.get()) : nullptr) {
         state->answered = nullptr;
         gtk_revealer_set_reveal_child(GTK_REVEALER(bar.get()), FALSE);

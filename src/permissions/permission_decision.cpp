@@ -19,6 +19,17 @@ Decision decide(const Asker& asker, const PermissionKinds& kinds, const Permissi
     return Decision::Ask;
 }
 
+std::optional<PermissionState> remembered_state(const Asker& asker, const std::optional<origins::Origin>& querying,
+                                                PermissionKind kind, const PermissionStore& answers)
+{
+    if (!asker.web_app_origin || querying != asker.web_app_origin || asker.origin != asker.web_app_origin)
+        return std::nullopt;
+    const auto answer = answers.answer(asker.web_app_origin->serialisation(), kind);
+    if (!answer)
+        return PermissionState::Prompt;
+    return *answer == Answer::Allow ? PermissionState::Granted : PermissionState::Denied;
+}
+
 std::string question_text(const PermissionKinds& kinds)
 {
     std::string words;

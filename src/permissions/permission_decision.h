@@ -34,6 +34,20 @@ enum class Decision { Allow, Deny, Ask };
 // every kind allows, and anything else asks the user.
 Decision decide(const Asker& asker, const PermissionKinds& kinds, const PermissionStore& answers);
 
+// What a page learns of a kind when it asks the web platform
+// (`navigator.permissions.query`) rather than for the thing itself.
+enum class PermissionState { Granted, Denied, Prompt };
+
+// The state told to the document of `querying`, the origin the engine says
+// asks, in the view whose document `asker` names: the remembered answer
+// (or Prompt, none yet) when both are the web app's own origin, as only it
+// is ever allowed or refused by an answer. Nothing for any other document,
+// which the engine answers as it would without the shell: its requests are
+// refused at once, and what the user told the web app is not another
+// site's to learn.
+std::optional<PermissionState> remembered_state(const Asker& asker, const std::optional<origins::Origin>& querying,
+                                                PermissionKind kind, const PermissionStore& answers);
+
 // The question in the bar: "Zelvani wil je locatie gebruiken.", "Zelvani
 // wil je camera en microfoon gebruiken.".
 std::string question_text(const PermissionKinds& kinds);

@@ -26,6 +26,19 @@ std::optional<PermissionKind> kind_from_file_name(std::string_view name)
     return std::nullopt;
 }
 
+std::optional<PermissionKind> kind_from_platform_name(std::string_view name)
+{
+    if (name == "geolocation")
+        return PermissionKind::Location;
+    if (name == "camera")
+        return PermissionKind::Camera;
+    if (name == "microphone")
+        return PermissionKind::Microphone;
+    if (name == "display-capture")
+        return PermissionKind::Screen;
+    return std::nullopt;
+}
+
 std::string_view dutch_word_of(PermissionKind kind)
 {
     switch (kind) {

@@ -23,6 +23,11 @@ using PermissionKinds = std::vector<PermissionKind>;
 std::string_view file_name_of(PermissionKind kind);
 std::optional<PermissionKind> kind_from_file_name(std::string_view name);
 
+// The kind a page names in the web platform's permission queries
+// (`navigator.permissions.query`): "geolocation", "camera", "microphone",
+// "display-capture"; nothing for every other name.
+std::optional<PermissionKind> kind_from_platform_name(std::string_view name);
+
 // The kind's Dutch word in the question: "locatie", "camera", "microfoon", "scherm".
 std::string_view dutch_word_of(PermissionKind kind);
 

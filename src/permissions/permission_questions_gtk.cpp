@@ -7,7 +7,6 @@
 #include "support/atomic_file.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
-#include "support/signal_glib.h"
 #include "support/small_file.h"
 
 #include <cstdio>
@@ -44,13 +43,15 @@ PermissionStore read_answers(const std::string& path)
     return std::move(*parsed);
 }
 
+} // namespace
+
 // The questions of one web view: the engine's requests waiting for the
 // user, by the number the queue knows them by (question_queue.h decides
 // what becomes of them), and the origin of the document the view shows.
 class Questions : public std::enable_shared_from_this<Questions> {
 public:
-    Questions(WebKitWebView* webview, const origins::Allowed& allowed, std::string answers_file)
-        : m_webview(webview),
+    Questions(QuestionBar& bar, const origins::Allowed& allowed, std::string answers_file)
+        : m_bar(bar),
           m_allowed(allowed),
           m_answers_file(std::move(answers_file)),
           m_queue(read_answers(m_answers_file))
@@ -70,6 +71,14 @@ public:
     {
         carry_out(m_queue.refuse_waiting());
         m_origin = origins::Origin::of_address(uri ? uri : "");
+    }
+
+    // What the page learns of `kind` when it asks the platform rather
+    // than for the thing: the same answers the questions go by.
+    std::optional<PermissionState> state(const std::optional<origins::Origin>& querying, PermissionKind kind) const
+    {
+        const Asker asker { .origin = m_origin, .web_app_origin = m_allowed.web_app() };
+        return remembered_state(asker, querying, kind, m_queue.answers());
     }
 
     void page_gone()
@@ -95,16 +104,15 @@ private:
                 webkit_permission_request_deny(request.get());
         }
         if (steps.hide_question)
-            hide_question(m_webview);
+            m_bar.hide();
         if (steps.ask)
             show(*steps.ask);
     }
 
     void show(const PermissionKinds& kinds)
     {
-        // The bar lives in the window, the questions with the view's
-        // handlers: either may go first.
-        const bool shown = show_question(m_webview, question_text(kinds), [weak = weak_from_this()](Answer answer) {
+        // The bar's widgets live in the window, which may go first.
+        const bool shown = m_bar.show(question_text(kinds), [weak = weak_from_this()](Answer answer) {
             if (const auto questions = weak.lock())
                 questions->carry_out(questions->m_queue.answered(answer));
         });
@@ -120,7 +128,7 @@ private:
             std::fprintf(stderr, "Zelvani: the permission answers could not be saved: %s\n", saved.error().c_str());
     }
 
-    WebKitWebView* m_webview;
+    QuestionBar& m_bar; // outlives the questions
     const origins::Allowed& m_allowed;
     const std::string m_answers_file;
     QuestionQueue m_queue;
@@ -128,6 +136,8 @@ private:
     RequestId m_last_id = 0;
     std::optional<origins::Origin> m_origin;
 };
+
+namespace {
 
 // The kinds a request asks for; empty for requests the shell leaves to the engine.
 PermissionKinds kinds_of(WebKitPermissionRequest* request)
@@ -158,6 +168,39 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
     return TRUE;
 }
 
+// The platform's permission queries: answered from the answers for the
+// web app's own document, by the origin the engine says asks; every other
+// query is the engine's.
+gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data)
+{
+    support::assert_main_thread();
+    const char* name = webkit_permission_state_query_get_name(query);
+    const auto kind = kind_from_platform_name(name ? name : "");
+    if (!kind)
+        return FALSE;
+    std::optional<origins::Origin> querying;
+    if (WebKitSecurityOrigin* origin = webkit_permission_state_query_get_security_origin(query)) {
+        g_autofree char* serialised = webkit_security_origin_to_string(origin);
+        if (serialised)
+            querying = origins::Origin::parse(serialised);
+    }
+    const auto state = static_cast<const Questions*>(data)->state(querying, *kind);
+    if (!state)
+        return FALSE;
+    switch (*state) {
+    case PermissionState::Granted:
+        webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_GRANTED);
+        break;
+    case PermissionState::Denied:
+        webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED);
+        break;
+    case PermissionState::Prompt:
+        webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_PROMPT);
+        break;
+    }
+    return TRUE;
+}
+
 void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data)
 {
     support::assert_main_thread();
@@ -171,22 +214,24 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
     static_cast<Questions*>(data)->page_gone();
 }
 
-void on_destroy(GtkWidget*, gpointer data)
-{
-    support::assert_main_thread();
-    static_cast<Questions*>(data)->page_gone();
-}
-
 } // namespace
 
-void ask_permissions(WebKitWebView* webview, const origins::Allowed& allowed, const std::string& answers_file)
+PermissionQuestions::PermissionQuestions(WebKitWebView* webview, QuestionBar& bar, const origins::Allowed& allowed,
+                                         const std::string& answers_file)
+    : m_questions(std::make_shared<Questions>(bar, allowed, answers_file))
 {
     support::assert_main_thread();
-    const auto questions = std::make_shared<Questions>(webview, allowed, answers_file);
-    support::connect_sharing(webview, "permission-request", G_CALLBACK(on_permission_request), questions);
-    support::connect_sharing(webview, "load-changed", G_CALLBACK(on_load_changed), questions);
-    support::connect_sharing(webview, "web-process-terminated", G_CALLBACK(on_web_process_terminated), questions);
-    support::connect_sharing(webview, "destroy", G_CALLBACK(on_destroy), questions);
+    m_handlers.connect(webview, "permission-request", G_CALLBACK(on_permission_request), m_questions.get());
+    m_handlers.connect(webview, "query-permission-state", G_CALLBACK(on_query_permission_state), m_questions.get());
+    m_handlers.connect(webview, "load-changed", G_CALLBACK(on_load_changed), m_questions.get());
+    m_handlers.connect(webview, "web-process-terminated", G_CALLBACK(on_web_process_terminated), m_questions.get());
+}
+
+// The view's end: what is still waiting is refused.
+PermissionQuestions::~PermissionQuestions()
+{
+    m_handlers.disconnect_all();
+    m_questions->page_gone();
 }
 
 } // namespace zelvani::permissions

@@ -9,23 +9,22 @@
 #include "content/local_scheme_gtk.h"
 #include "download/downloads_gtk.h"
 #include "navigation/navigation_gtk.h"
-#include "navigation/window_documents_gtk.h"
 #include "origins/allowed.h"
 #include "permissions/permission_questions_gtk.h"
 #include "startup/sandbox_gtk.h"
 #include "startup/server_warmup_gtk.h"
 #include "startup/single_instance_gtk.h"
+#include "startup/spelling_gtk.h"
 #include "startup/startup_id_gtk.h"
 #include "startup/website_data_gtk.h"
 #include "support/run_on_main_glib.h"
-#include "windows/crash_recovery_gtk.h"
+#include "windows/attention_gtk.h"
 #include "windows/desktop_identity_gtk.h"
 #include "windows/download_notice_gtk.h"
 #include "windows/main_window_gtk.h"
 #include "windows/popup_windows_gtk.h"
-#include "windows/print_gtk.h"
 #include "windows/rendering_mode_gtk.h"
-#include "windows/start_page_history_gtk.h"
+#include "windows/web_app_view_gtk.h"
 
 #include <gtk/gtk.h>
 
@@ -54,27 +53,14 @@ std::string start_url()
     return std::string(content::local_origin) + "/" + std::string(address);
 }
 
-// The filter that stops main-frame navigations the window may not show
-// before they send anything, set up for what is allowed now (nothing,
-// until the first connection).
-std::shared_ptr<NavigationFilter> navigation_filter(WebKitWebView* webview, Application& application,
-                                                    const std::string& data_folder)
-{
-    if (data_folder.empty())
-        return nullptr;
-    auto filter = std::make_shared<NavigationFilter>(webkit_web_view_get_user_content_manager(webview),
-                                                     data_folder + "/navigation-filter");
-    filter->update(application.allowed().snapshot(), nullptr);
-    return filter;
-}
-
 struct Setup {
     Application& application;
     SandboxTrial& sandbox_trial;
     RenderingMode rendering;
     const std::string& data_folder;
     int exit_status = exit_normal;
-    std::shared_ptr<PopupWindows> popups;
+    std::unique_ptr<PopupWindows> popups;
+    std::unique_ptr<windows::WebAppView> main_view;
 };
 
 void on_main_window_destroyed(GtkWidget*, gpointer data)
@@ -85,6 +71,7 @@ void on_main_window_destroyed(GtkWidget*, gpointer data)
     // Pop-ups belong to the web app in window `main`: they go with it, and
     // closing it ends the program.
     setup.popups->close_all();
+    setup.main_view.reset();
     gtk_main_quit();
 }
 
@@ -95,43 +82,41 @@ gboolean on_setup(gpointer data)
     const bridge::CallSite site { std::string(MainWindowSettings::label),
                                   std::string(MainWindowSettings::webview_label) };
     setup.sandbox_trial.decide(webkit_web_context_get_default());
-    setup.popups = std::make_shared<PopupWindows>(application.allowed(), application.windows(), setup.rendering);
-    std::weak_ptr<PopupWindows> popups = setup.popups;
-    auto window = windows::create_main_window(
-        application.config(), start_url(), setup.rendering,
-        [&](WebKitWebView* webview) -> std::expected<void, std::string> {
-            navigation::attach_navigation_policy(
-                webview, application.allowed(),
-                [popups](WebKitWebView* opener, WebKitNavigationAction* action, PopupLoad load) {
-                    auto open = popups.lock();
-                    return open ? open->open(opener, action, load) : nullptr;
-                },
-                navigation_filter(webview, application, setup.data_folder));
-            navigation::keep_to_web_app_documents(webview, application.allowed());
-            windows::attach_crash_recovery(webview);
-            windows::keep_start_page_out_of_history_cache(webview);
-            windows::attach_print_guard(webview);
-            permissions::ask_permissions(webview, application.allowed(),
-                                         setup.data_folder.empty()
-                                             ? setup.data_folder
-                                             : setup.data_folder + "/" + permissions::answers_file_name);
-            return bridge::attach_bridge(webview, application.bridge(), site, [popups] {
-                const auto open = popups.lock();
-                return open ? open->open_webviews() : std::vector<WebKitWebView*> {};
-            });
+    setup.popups = std::make_unique<PopupWindows>(application.allowed(), application.windows(), setup.rendering);
+    PopupWindows* popups = setup.popups.get();
+    // The pop-ups go before the setup does.
+    const windows::ViewServices services {
+        application.allowed(), setup.rendering,
+        [popups](windows::WebAppView& opener, WebKitNavigationAction* action, PopupLoad load) {
+            return popups->open(opener, action, load);
+        },
+        [] {} // window `main` closes itself
+    };
+    auto view = windows::create_main_window(
+        application.config(), start_url(), services,
+        windows::MainViewParts {
+            .filter_folder = setup.data_folder.empty() ? setup.data_folder : setup.data_folder + "/navigation-filter",
+            .answers_file = setup.data_folder.empty() ? setup.data_folder
+                                                      : setup.data_folder + "/" + permissions::answers_file_name,
+            .bridge = application.bridge(),
+            .site = site,
+            .sharing = [popups] { return popups->open_webviews(); },
         });
-    if (!window) {
-        std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", window.error().c_str());
+    if (!view) {
+        std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", view.error().c_str());
         setup.exit_status = exit_fatal;
         gtk_main_quit();
         return G_SOURCE_REMOVE;
     }
-    open_server_connection(application, window->webview);
-    application.windows().add(site.window_label,
-                              windows::WindowEntry { window->window, window->webview, site.webview_label });
+    setup.main_view = std::move(*view);
+    windows::WebAppView& main_view = *setup.main_view;
+    open_server_connection(application, main_view.webview());
+    application.windows().add(
+        site.window_label,
+        windows::WindowEntry { main_view.window(), main_view.webview(), site.webview_label, &main_view });
     // The handler borrows the setup, which `run()` keeps until the event
     // loop has ended: it outlives every window.
-    g_signal_connect(window->window, "destroy", G_CALLBACK(on_main_window_destroyed), &setup);
+    g_signal_connect(main_view.window(), "destroy", G_CALLBACK(on_main_window_destroyed), &setup);
     return G_SOURCE_REMOVE;
 }
 
@@ -192,6 +177,7 @@ int run(Application& application)
     windows::install_default_window_icon(config.default_window_icon);
     WebKitWebContext* context = webkit_web_context_get_default();
     keep_cookies_across_restarts(context, data_folder);
+    check_spelling(context);
     prefetch_server_name(application, context);
     content::register_local_scheme(context, content::compiled_asset_table(), config.security.content_security_policy);
     bridge::register_ipc_scheme(context, application.bridge(), [&application](WebKitWebView* webview) {
@@ -201,12 +187,23 @@ int run(Application& application)
         return site;
     });
     app::install_commands(application);
-    download::follow_downloads(context, [&application](WebKitWebView* webview, const std::string& name) {
-        windows::notify_saved_download(application.windows(), application.notifications(), webview, name);
+    // A notification while the user looks elsewhere makes window `main` ask for attention.
+    application.notifications().when_shown([&application] {
+        support::run_on_main_now_or_later(
+            [&application] { windows::ask_for_attention_unless_looking(application.windows()); });
     });
+    download::follow_downloads(
+        context,
+        [&application](WebKitWebView* webview) {
+            windows::WebAppView* view = application.windows().view_of(webview);
+            return view ? view->download_place() : download::DownloadPlace {};
+        },
+        [&application](WebKitWebView* webview, const std::string& name) {
+            windows::notify_saved_download(application.windows(), application.notifications(), webview, name);
+        });
 
     // The window is made once the loop runs, as the toolkit's "ready" moment.
-    Setup setup { application, sandbox_trial, rendering, data_folder, exit_normal, nullptr };
+    Setup setup { application, sandbox_trial, rendering, data_folder, exit_normal, nullptr, nullptr };
     g_idle_add(on_setup, &setup);
     gtk_main();
     // Tasks still running (a server check) learn that their answer can no

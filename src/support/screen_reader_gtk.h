@@ -25,4 +25,10 @@ GtkWidget* new_announcement();
 // announcement already on screen says nothing new.
 void announce(GtkWidget* announcement, const std::string& text);
 
+// Has a screen reader say `text` now, as coming from `widget` (a bar that
+// appeared without taking the focus), without moving the focus. Does
+// nothing where the accessibility toolkit cannot announce. Main thread
+// only.
+void announce_to_screen_readers(GtkWidget* widget, const std::string& text);
+
 } // namespace zelvani::support

@@ -2,10 +2,6 @@
 
 #include "navigation/retry_page_gtk.h"
 #include "support/run_on_main_glib.h"
-#include "support/signal_glib.h"
-#include "windows/crash_recovery.h"
-
-#include <memory>
 
 namespace zelvani::windows {
 
@@ -27,14 +23,11 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 
 } // namespace
 
-void attach_crash_recovery(WebKitWebView* webview)
+CrashRecoveryWatch::CrashRecoveryWatch(WebKitWebView* webview)
 {
     support::assert_main_thread();
-    // Both handlers hold a share of the recovery state; neither borrows it
-    // from the other.
-    const auto recovery = std::make_shared<CrashRecovery>();
-    support::connect_sharing(webview, "web-process-terminated", G_CALLBACK(on_web_process_terminated), recovery);
-    support::connect_sharing(webview, "load-changed", G_CALLBACK(on_load_changed), recovery);
+    m_handlers.connect(webview, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &m_recovery);
+    m_handlers.connect(webview, "load-changed", G_CALLBACK(on_load_changed), &m_recovery);
 }
 
 } // namespace zelvani::windows

@@ -14,19 +14,12 @@
 
 namespace zelvani::windows {
 
-namespace {
-
-constexpr const char* bar_key = "zelvani-find-bar";
-
-constexpr auto find_options = static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE)
-    | static_cast<guint32>(WEBKIT_FIND_OPTIONS_WRAP_AROUND);
-
 // What the engine's next answer is about.
 enum class Asked { Search, Next, Previous };
 
 // One bar's state, shared by its handlers. The widgets are the window's:
 // the bar is held weakly, and its parts are reached only while it lives.
-struct FindBar {
+struct FindState {
     support::GWeakPtr<GtkWidget> bar;
     support::GWeakPtr<WebKitWebView> webview;
     GtkWidget* entry = nullptr;
@@ -35,12 +28,17 @@ struct FindBar {
     Asked asked = Asked::Search;
     bool searching = false; // a search runs, which the next step continues
 
-    FindBar(GtkWidget* revealer, WebKitWebView* view) : bar(revealer), webview(view) {}
+    FindState(GtkWidget* revealer, WebKitWebView* view) : bar(revealer), webview(view) {}
 };
+
+namespace {
+
+constexpr auto find_options = static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE)
+    | static_cast<guint32>(WEBKIT_FIND_OPTIONS_WRAP_AROUND);
 
 // The entry has the keyboard while the user searches, so its description
 // is where a screen reader hears the count change.
-void show_position(FindBar& find)
+void show_position(FindState& find)
 {
     if (auto bar = find.bar.lock()) {
         const std::string text = find.position.text();
@@ -49,19 +47,19 @@ void show_position(FindBar& find)
     }
 }
 
-WebKitFindController* controller_of(FindBar& find)
+WebKitFindController* controller_of(FindState& find)
 {
     auto view = find.webview.lock();
     return view ? webkit_web_view_get_find_controller(view.get()) : nullptr;
 }
 
-std::string entry_text(FindBar& find)
+std::string entry_text(FindState& find)
 {
     auto bar = find.bar.lock();
     return bar ? gtk_entry_get_text(GTK_ENTRY(find.entry)) : "";
 }
 
-void search(FindBar& find)
+void search(FindState& find)
 {
     WebKitFindController* controller = controller_of(find);
     if (!controller)
@@ -79,7 +77,7 @@ void search(FindBar& find)
     webkit_find_controller_search(controller, text.c_str(), find_options, find_max_matches);
 }
 
-void step(FindBar& find, FindStep direction)
+void step(FindState& find, FindStep direction)
 {
     WebKitFindController* controller = controller_of(find);
     if (!controller || entry_text(find).empty())
@@ -96,7 +94,7 @@ void step(FindBar& find, FindStep direction)
         webkit_find_controller_search_previous(controller);
 }
 
-void close_bar(FindBar& find)
+void close_bar(FindState& find)
 {
     auto bar = find.bar.lock();
     if (!bar || !gtk_revealer_get_reveal_child(GTK_REVEALER(bar.get())))
@@ -112,7 +110,7 @@ void close_bar(FindBar& find)
     show_position(find);
 }
 
-void show_bar(FindBar& find)
+void show_bar(FindState& find)
 {
     auto bar = find.bar.lock();
     if (!bar)
@@ -122,37 +120,30 @@ void show_bar(FindBar& find)
     gtk_widget_grab_focus(find.entry);
 }
 
-FindBar* find_bar_of(WebKitWebView* webview)
-{
-    auto* shared = webview ? static_cast<std::shared_ptr<FindBar>*>(g_object_get_data(G_OBJECT(webview), bar_key))
-                           : nullptr;
-    return shared ? shared->get() : nullptr;
-}
-
 // -- the handlers --------------------------------------------------------
 
 void on_search_changed(GtkSearchEntry*, gpointer data)
 {
     support::assert_main_thread();
-    search(*static_cast<FindBar*>(data));
+    search(*static_cast<FindState*>(data));
 }
 
 void on_next(GtkWidget*, gpointer data)
 {
     support::assert_main_thread();
-    step(*static_cast<FindBar*>(data), FindStep::Next);
+    step(*static_cast<FindState*>(data), FindStep::Next);
 }
 
 void on_previous(GtkWidget*, gpointer data)
 {
     support::assert_main_thread();
-    step(*static_cast<FindBar*>(data), FindStep::Previous);
+    step(*static_cast<FindState*>(data), FindStep::Previous);
 }
 
 void on_stop(GtkWidget*, gpointer data)
 {
     support::assert_main_thread();
-    close_bar(*static_cast<FindBar*>(data));
+    close_bar(*static_cast<FindState*>(data));
 }
 
 // Enter is "activate"; Shift+Enter, which the entry leaves alone, goes back.
@@ -164,14 +155,14 @@ gboolean on_entry_key(GtkWidget*, GdkEventKey* event, gpointer data)
     const guint modifiers = event->state & static_cast<guint>(gtk_accelerator_get_default_mod_mask());
     if (!enter || modifiers != GDK_SHIFT_MASK)
         return FALSE;
-    step(*static_cast<FindBar*>(data), FindStep::Previous);
+    step(*static_cast<FindState*>(data), FindStep::Previous);
     return TRUE;
 }
 
 void on_found(WebKitFindController*, guint count, gpointer data)
 {
     support::assert_main_thread();
-    auto& find = *static_cast<FindBar*>(data);
+    auto& find = *static_cast<FindState*>(data);
     switch (find.asked) {
     case Asked::Search:
         find.position.found(count);
@@ -189,7 +180,7 @@ void on_found(WebKitFindController*, guint count, gpointer data)
 void on_not_found(WebKitFindController*, gpointer data)
 {
     support::assert_main_thread();
-    auto& find = *static_cast<FindBar*>(data);
+    auto& find = *static_cast<FindState*>(data);
     find.position.found(0);
     show_position(find);
 }
@@ -198,7 +189,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
     support::assert_main_thread();
     if (event == WEBKIT_LOAD_COMMITTED)
-        close_bar(*static_cast<FindBar*>(data));
+        close_bar(*static_cast<FindState*>(data));
 }
 
 // A button showing only an icon, so it carries its name for screen readers
@@ -216,7 +207,7 @@ GtkWidget* icon_button(const char* icon, std::string_view name)
 
 } // namespace
 
-void add_find_bar(WebKitWebView* webview)
+FindBar::FindBar(WebKitWebView* webview)
 {
     support::assert_main_thread();
     GtkWidget* box = gtk_widget_get_parent(GTK_WIDGET(webview));
@@ -229,7 +220,7 @@ void add_find_bar(WebKitWebView* webview)
     gtk_container_add(GTK_CONTAINER(revealer), row);
     GtkWidget* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(row));
 
-    auto find = std::make_shared<FindBar>(revealer, webview);
+    auto find = std::make_shared<FindState>(revealer, webview);
     find->entry = gtk_search_entry_new();
     const std::string placeholder(find_placeholder);
     gtk_entry_set_placeholder_text(GTK_ENTRY(find->entry), placeholder.c_str());
@@ -269,29 +260,26 @@ void add_find_bar(WebKitWebView* webview)
     // Next to the web view, so above the download bar packed at the end.
     gtk_box_pack_end(GTK_BOX(box), revealer, FALSE, FALSE, 0);
     gtk_widget_set_no_show_all(revealer, TRUE);
-    g_object_set_data_full(G_OBJECT(webview), bar_key, new std::shared_ptr<FindBar>(find),
-                           [](gpointer data) { delete static_cast<std::shared_ptr<FindBar>*>(data); });
+    m_state = std::move(find);
 }
 
-void open_find_bar(WebKitWebView* webview)
+void FindBar::open()
 {
     support::assert_main_thread();
-    FindBar* find = find_bar_of(webview);
-    if (!find)
+    if (!m_state)
         return;
-    show_bar(*find);
-    if (auto bar = find->bar.lock())
-        gtk_editable_select_region(GTK_EDITABLE(find->entry), 0, -1);
+    show_bar(*m_state);
+    if (auto bar = m_state->bar.lock())
+        gtk_editable_select_region(GTK_EDITABLE(m_state->entry), 0, -1);
 }
 
-void find_again(WebKitWebView* webview, FindStep direction)
+void FindBar::find_again(FindStep direction)
 {
     support::assert_main_thread();
-    FindBar* find = find_bar_of(webview);
-    if (!find)
+    if (!m_state)
         return;
-    show_bar(*find);
-    step(*find, direction);
+    show_bar(*m_state);
+    step(*m_state, direction);
 }
 
 } // namespace zelvani::windows

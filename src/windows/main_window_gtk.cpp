@@ -1,15 +1,10 @@
 #include "windows/main_window_gtk.h"
 
 #include "config/window_settings.h"
-#include "download/download_bar_gtk.h"
-#include "download/script_download_budget_gtk.h"
-#include "permissions/permission_bar_gtk.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/run_on_main_glib.h"
+#include "windows/attention_gtk.h"
 #include "windows/desktop_identity_gtk.h"
-#include "windows/find_bar_gtk.h"
-#include "windows/rendering_mode_gtk.h"
-#include "windows/window_keys_gtk.h"
 
 #include <string>
 
@@ -30,9 +25,10 @@ void install_default_window_icon(const config::WindowIcon& icon)
     gtk_window_set_default_icon(pixbuf.get());
 }
 
-std::expected<MainWindow, std::string> create_main_window(
-    const config::AppConfig& config, const std::string& start_url, RenderingMode rendering,
-    const std::function<std::expected<void, std::string>(WebKitWebView*)>& prepare)
+std::expected<std::unique_ptr<WebAppView>, std::string> create_main_window(const config::AppConfig& config,
+                                                                           const std::string& start_url,
+                                                                           const ViewServices& services,
+                                                                           MainViewParts main)
 {
     support::assert_main_thread();
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -46,33 +42,20 @@ std::expected<MainWindow, std::string> create_main_window(
     geometry.min_width = MainWindowSettings::min_width;
     geometry.min_height = MainWindowSettings::min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    // Asked for by a notification while the user looks elsewhere; ended
+    // when they come back.
+    end_attention_when_active(GTK_WINDOW(window));
 
-    // A plain web view on the engine's default context, whose website data
-    // (with the cookie store of website_data_gtk.cpp) lives where the engine
-    // puts it for this program.
-    GtkWidget* webview = webkit_web_view_new();
-    apply_rendering_mode(WEBKIT_WEB_VIEW(webview), rendering);
-    gtk_container_add(
-        GTK_CONTAINER(window),
-        permissions::add_question_bar(WEBKIT_WEB_VIEW(webview), download::add_download_bar(WEBKIT_WEB_VIEW(webview))));
-    add_find_bar(WEBKIT_WEB_VIEW(webview));
-    // Closing window `main` ends the program, whichever key asks.
-    attach_window_keys(GTK_WINDOW(window), WEBKIT_WEB_VIEW(webview), WindowKind::Main,
-                       [window] { gtk_window_close(GTK_WINDOW(window)); });
-    // The "decide-policy" handlers, in the order they must run: first the
-    // download budget's watch of the navigations the user makes, which only
-    // watches; then the navigation policy's (`prepare` attaches it), which
-    // decides and so stops the signal before any handler after it.
-    download::watch_user_navigations(WEBKIT_WEB_VIEW(webview));
-    if (auto prepared = prepare(WEBKIT_WEB_VIEW(webview)); !prepared) {
+    auto view = WebAppView::for_main(GTK_WINDOW(window), services, std::move(main));
+    if (!view) {
         gtk_widget_destroy(window);
-        return std::unexpected(prepared.error());
+        return std::unexpected(view.error());
     }
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(webview), start_url.c_str());
+    webkit_web_view_load_uri((*view)->webview(), start_url.c_str());
 
     gtk_widget_show_all(window);
     gtk_window_present(GTK_WINDOW(window));
-    return MainWindow { GTK_WINDOW(window), WEBKIT_WEB_VIEW(webview) };
+    return view;
 }
 
 } // namespace zelvani::windows

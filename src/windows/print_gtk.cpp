@@ -22,20 +22,6 @@ GQuark open_dialog_key()
     return quark;
 }
 
-constexpr const char* budget_key = "zelvani-print-budget";
-
-// Made on first use and freed with the web view, so every page it shows
-// draws on the one budget.
-PrintBudget& budget_of(WebKitWebView* webview)
-{
-    if (auto* budget = static_cast<PrintBudget*>(g_object_get_data(G_OBJECT(webview), budget_key)))
-        return *budget;
-    auto* budget = new PrintBudget();
-    g_object_set_data_full(G_OBJECT(webview), budget_key, budget,
-                           [](gpointer data) { delete static_cast<PrintBudget*>(data); });
-    return *budget;
-}
-
 void tell_page_of_dropped_print(WebKitWebView* webview)
 {
     static_assert(PrintBudget::unasked_burst == 2 && PrintBudget::unasked_interval == std::chrono::minutes(2),
@@ -123,37 +109,40 @@ void open_dialog(GtkWindow* window, WebKitWebView* webview)
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
-gboolean on_print(WebKitWebView* webview, WebKitPrintOperation*, gpointer)
+gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer data)
 {
     support::assert_main_thread();
-    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(webview));
-    if (GTK_IS_WINDOW(toplevel))
-        print_page(GTK_WINDOW(toplevel), webview, PrintAsker::Page);
+    static_cast<PrintGuard*>(data)->print(PrintAsker::Page);
     return TRUE;
 }
 
 } // namespace
 
-void attach_print_guard(WebKitWebView* webview)
+PrintGuard::PrintGuard(WebKitWebView* webview, std::shared_ptr<PrintBudget> budget)
+    : m_webview(webview),
+      m_budget(std::move(budget))
 {
     support::assert_main_thread();
     // The presses the budget takes are the ones the toolkit reports from now.
     support::real_presses_of(GTK_WIDGET(webview));
-    // No user data: the handler points at nothing that could go before it.
-    g_signal_connect(webview, "print", G_CALLBACK(on_print), nullptr);
+    m_handlers.connect(webview, "print", G_CALLBACK(on_print), this);
 }
 
-void print_page(GtkWindow* window, WebKitWebView* webview, PrintAsker asker)
+void PrintGuard::print(PrintAsker asker)
 {
     support::assert_main_thread();
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(m_webview));
+    if (!GTK_IS_WINDOW(toplevel))
+        return;
+    GtkWindow* window = GTK_WINDOW(toplevel);
     if (g_object_get_qdata(G_OBJECT(window), open_dialog_key()))
         return;
     if (asker == PrintAsker::Page
-        && !budget_of(webview).try_print(support::real_presses_of(GTK_WIDGET(webview)), PrintBudget::Clock::now())) {
-        tell_page_of_dropped_print(webview);
+        && !m_budget->try_print(support::real_presses_of(GTK_WIDGET(m_webview)), PrintBudget::Clock::now())) {
+        tell_page_of_dropped_print(m_webview);
         return;
     }
-    open_dialog(window, webview);
+    open_dialog(window, m_webview);
 }
 
 } // namespace zelvani::windows

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "support/signal_handlers_glib.h"
+#include "windows/print_budget.h"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <memory>
 
 namespace zelvani::windows {
 
@@ -11,20 +16,35 @@ namespace zelvani::windows {
 // (print_budget.h).
 enum class PrintAsker { UserKey, Page };
 
-// Opens the desktop's print dialog for the page `webview` shows now, without
-// a parent window, and prints it if the user says so. `window` is the
-// toplevel `webview` lives in: it has one print dialog at a time, and a
-// request while that one is open shows nothing and costs nothing.
+// The prints of one web view. It takes the page's own print requests
+// (`window.print()`) from the engine, whose dialog would wait in a main loop
+// of its own and keep every other window from closing meanwhile, and prints
+// them as a page's: `window.print()` then returns at once. Main thread only.
 //
-// Returns at once: the dialog runs on the main loop like any window, not
-// in a loop of its own, so nothing waits for it, and closing `window`
-// closes its dialog too. Main thread only.
-void print_page(GtkWindow* window, WebKitWebView* webview, PrintAsker asker);
+// The budget is shared by a window and the pop-ups it opens, so that
+// opening a window is no way to print more.
+class PrintGuard {
+public:
+    PrintGuard(WebKitWebView* webview, std::shared_ptr<PrintBudget> budget);
+    PrintGuard(const PrintGuard&) = delete;
+    PrintGuard& operator=(const PrintGuard&) = delete;
 
-// Takes the page's own print requests (`window.print()`) from the engine,
-// whose dialog would wait in a main loop of its own and keep every other
-// window from closing meanwhile, and hands them to print_page as a page's.
-// `window.print()` then returns at once. Main thread only.
-void attach_print_guard(WebKitWebView* webview);
+    // Opens the desktop's print dialog for the page the view shows now,
+    // without a parent window, and prints it if the user says so. The
+    // view's toplevel has one print dialog at a time, and a request while
+    // that one is open shows nothing and costs nothing.
+    //
+    // Returns at once: the dialog runs on the main loop like any window,
+    // not in a loop of its own, so nothing waits for it, and closing the
+    // window closes its dialog too.
+    void print(PrintAsker asker);
+
+    const std::shared_ptr<PrintBudget>& budget() const { return m_budget; }
+
+private:
+    WebKitWebView* m_webview;
+    std::shared_ptr<PrintBudget> m_budget;
+    support::SignalHandlers m_handlers;
+};
 
 } // namespace zelvani::windows

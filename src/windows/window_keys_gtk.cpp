@@ -4,10 +4,7 @@
 #include "support/page_focus_gtk.h"
 #include "support/real_presses_gtk.h"
 #include "support/run_on_main_glib.h"
-#include "support/signal_glib.h"
 #include "support/sliding_bar_gtk.h"
-#include "windows/find_bar_gtk.h"
-#include "windows/print_gtk.h"
 
 #include <memory>
 #include <utility>
@@ -16,14 +13,6 @@
 namespace zelvani::windows {
 
 namespace {
-
-// What the handlers of one window share.
-struct WindowKeys {
-    GtkWindow* window;
-    WebKitWebView* webview;
-    WindowKind kind;
-    std::function<void()> quit;
-};
 
 // A world of the shell's own, which no page script can reach.
 constexpr const char* keys_world = "zelvani-keys";
@@ -101,10 +90,10 @@ void step_history(WebKitWebView* webview, KeyAction action)
 // show, whichever subsystem a bar belongs to, onto a bar's first control.
 void move_between_panes(WindowKeys& keys, KeyAction direction)
 {
-    const std::vector<GtkWidget*> bars = support::bars_in(GTK_WIDGET(keys.window));
+    const std::vector<GtkWidget*> bars = support::bars_in(GTK_WIDGET(keys.window()));
     std::vector<bool> shows { true };
-    GtkWidget* focus = gtk_window_get_focus(keys.window);
-    std::size_t from = focus == GTK_WIDGET(keys.webview) ? 0 : bars.size() + 1;
+    GtkWidget* focus = gtk_window_get_focus(keys.window());
+    std::size_t from = focus == GTK_WIDGET(keys.webview()) ? 0 : bars.size() + 1;
     for (std::size_t i = 0; i < bars.size(); ++i) {
         shows.push_back(support::bar_shows(bars[i]));
         if (support::has_focus_inside(bars[i]))
@@ -114,13 +103,13 @@ void move_between_panes(WindowKeys& keys, KeyAction direction)
     if (to == from)
         return;
     if (to == 0) {
-        support::give_focus_to_page(keys.webview);
+        support::give_focus_to_page(keys.webview());
         return;
     }
     // From outside, a bar's round starts at its first control.
-    gtk_window_set_focus(keys.window, nullptr);
+    gtk_window_set_focus(keys.window(), nullptr);
     if (!gtk_widget_child_focus(bars[to - 1], GTK_DIR_TAB_FORWARD))
-        support::give_focus_to_page(keys.webview);
+        support::give_focus_to_page(keys.webview());
 }
 
 bool act(WindowKeys& keys, KeyAction action)
@@ -129,32 +118,32 @@ bool act(WindowKeys& keys, KeyAction action)
     case KeyAction::None:
         return false;
     case KeyAction::Reload:
-        webkit_web_view_reload(keys.webview);
+        webkit_web_view_reload(keys.webview());
         return true;
     case KeyAction::ReloadBypassingCache:
-        webkit_web_view_reload_bypass_cache(keys.webview);
+        webkit_web_view_reload_bypass_cache(keys.webview());
         return true;
     case KeyAction::Retry:
-        retry(keys.webview);
+        retry(keys.webview());
         return true;
     case KeyAction::Back:
     case KeyAction::Forward:
-        step_history(keys.webview, action);
+        step_history(keys.webview(), action);
         return true;
     case KeyAction::OpenFind:
-        open_find_bar(keys.webview);
+        keys.find_bar().open();
         return true;
     case KeyAction::FindNext:
-        find_again(keys.webview, FindStep::Next);
+        keys.find_bar().find_again(FindStep::Next);
         return true;
     case KeyAction::FindPrevious:
-        find_again(keys.webview, FindStep::Previous);
+        keys.find_bar().find_again(FindStep::Previous);
         return true;
     case KeyAction::Print:
-        print_page(keys.window, keys.webview, PrintAsker::UserKey);
+        keys.prints().print(PrintAsker::UserKey);
         return true;
     case KeyAction::CloseWindow:
-        gtk_window_close(keys.window);
+        gtk_window_close(keys.window());
         return true;
     case KeyAction::Quit:
         keys.quit();
@@ -169,7 +158,7 @@ bool act(WindowKeys& keys, KeyAction action)
 
 KeyAction action_for(const WindowKeys& keys, const GdkEventKey* event)
 {
-    return key_action(key_of(event->keyval), modifiers_of(event->state), keys.kind, showing_in(keys.webview));
+    return key_action(key_of(event->keyval), modifiers_of(event->state), keys.kind(), showing_in(keys.webview()));
 }
 
 // Runs after the window's own handling, which hands the key to the focused
@@ -198,9 +187,9 @@ gboolean on_window_key_first(GtkWidget*, GdkEventKey* event, gpointer data)
 {
     support::assert_main_thread();
     auto& keys = *static_cast<WindowKeys*>(data);
-    if (!moves_focus(event->keyval) || gtk_window_get_focus(keys.window) == GTK_WIDGET(keys.webview))
+    if (!moves_focus(event->keyval) || gtk_window_get_focus(keys.window()) == GTK_WIDGET(keys.webview()))
         return FALSE;
-    return support::real_presses_of(GTK_WIDGET(keys.webview)).take_handed_back(event->hardware_keycode, event->time);
+    return support::real_presses_of(GTK_WIDGET(keys.webview())).take_handed_back(event->hardware_keycode, event->time);
 }
 
 // Runs before the engine, for the keys a page may not keep. Alt+Left and
@@ -228,28 +217,27 @@ gboolean on_view_button(GtkWidget*, GdkEventButton* event, gpointer data)
     const MouseButton button = event->button == 8 ? MouseButton::Back
         : event->button == 9                      ? MouseButton::Forward
                                                   : MouseButton::Other;
-    return act(keys, button_action(button, showing_in(keys.webview)));
+    return act(keys, button_action(button, showing_in(keys.webview())));
 }
 
 } // namespace
 
-void attach_window_keys(GtkWindow* window, WebKitWebView* webview, WindowKind kind, std::function<void()> quit)
+WindowKeys::WindowKeys(GtkWindow* window, WebKitWebView* webview, WindowKind kind, FindBar& find_bar,
+                       PrintGuard& prints, std::function<void()> quit)
+    : m_window(window),
+      m_webview(webview),
+      m_kind(kind),
+      m_find_bar(find_bar),
+      m_prints(prints),
+      m_quit(std::move(quit))
 {
     support::assert_main_thread();
-    auto keys = std::make_shared<WindowKeys>(WindowKeys { window, webview, kind, std::move(quit) });
-    // The window and its view go together; each handler ends with the other
-    // as well, so neither reaches a widget already gone.
-    GClosure* after = g_cclosure_new(G_CALLBACK(on_window_key), keys.get(), nullptr);
-    g_closure_add_finalize_notifier(after, new std::shared_ptr<WindowKeys>(keys), [](gpointer share, GClosure*) {
-        delete static_cast<std::shared_ptr<WindowKeys>*>(share);
-    });
-    g_object_watch_closure(G_OBJECT(webview), after);
-    g_signal_connect_closure(window, "key-press-event", after, TRUE);
+    m_handlers.connect(window, "key-press-event", G_CALLBACK(on_window_key), this, true);
     // Knows the presses the view got from the start, so it knows their copies.
     support::real_presses_of(GTK_WIDGET(webview));
-    support::connect_sharing(window, "key-press-event", G_CALLBACK(on_window_key_first), keys, G_OBJECT(webview));
-    support::connect_sharing(webview, "key-press-event", G_CALLBACK(on_view_key), keys, G_OBJECT(window));
-    support::connect_sharing(webview, "button-press-event", G_CALLBACK(on_view_button), keys, G_OBJECT(window));
+    m_handlers.connect(window, "key-press-event", G_CALLBACK(on_window_key_first), this);
+    m_handlers.connect(webview, "key-press-event", G_CALLBACK(on_view_key), this);
+    m_handlers.connect(webview, "button-press-event", G_CALLBACK(on_view_button), this);
 }
 
 } // namespace zelvani::windows

@@ -13,10 +13,13 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace zelvani::windows {
 
+class WebAppView;
+
 struct WindowEntry {
     GtkWindow* window = nullptr;
     WebKitWebView* webview = nullptr; // the window's own web view
     std::string webview_label;
+    WebAppView* view = nullptr; // its bars, keys and handlers (web_app_view_gtk.h)
 };
 
 // The windows that exist, by label. Any thread may ask whether a label
@@ -44,6 +47,18 @@ public:
         if (found == m_entries.end())
             return std::nullopt;
         return found->second;
+    }
+
+    // The view object of the window whose web view is `webview`, if any.
+    // Main thread only.
+    WebAppView* view_of(const WebKitWebView* webview) const
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [label, entry] : m_entries) {
+            if (entry.webview == webview)
+                return entry.view;
+        }
+        return nullptr;
     }
 
     // The label of the window whose web view is `webview`, if any.

@@ -5,11 +5,15 @@ starts, so every look runs in a short-lived process of its own with the test's
 private bus: `python3 accessibility.py <bus address> <pid> dump` prints the
 application's accessible objects as JSON, `... press <name>` presses the
 last push button of that name, and `... where <name> [<role>]` tells where
-it (or the last object of that role and name) is. `... listen` prints, one
-JSON line each, the events a screen reader presents (the focus moving, a
-description changing, a notification showing) of every application on the
-bus, the web view's page among them, which the engine serves from its own
-process.
+it (or the last object of that role and name) is; `Announcements` keeps a
+probe listening for what the application asks screen readers to say, and
+`ScreenReaderEvents` one for the other events a screen reader presents (the
+focus moving, a description changing, a notification showing) of every
+application on the bus, the web view's page among them, which the engine
+serves from its own process. With
+`shell_only`, a look
+leaves out the objects of other processes (the pages' own, which a hung web
+process would not answer before the bus gives up).
 """
 
 import json
@@ -24,9 +28,11 @@ SYSTEM_PYTHON = "/usr/bin/python3"
 HERE = os.path.abspath(__file__)
 
 
-def _run(bus_address, pid, *args):
+def _run(bus_address, pid, *args, shell_only=False):
     env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus_address)
     env.pop("NO_AT_BRIDGE", None)
+    if shell_only:
+        env["ZELVANI_PROBE_SHELL_ONLY"] = "1"
     result = subprocess.run([SYSTEM_PYTHON, HERE, bus_address, str(pid), *args], env=env,
                             capture_output=True, text=True, timeout=60)
     if result.returncode != 0:
@@ -34,11 +40,11 @@ def _run(bus_address, pid, *args):
     return result.stdout
 
 
-def accessible_objects(bus_address, pid):
+def accessible_objects(bus_address, pid, shell_only=False):
     """Every accessible object of the process `pid`: role, name, description,
-    the text of what describes it, states, actions and the title of the top-level window it is in, in tree
+    states, actions and the title of the top-level window it is in, in tree
     order; empty while the application has not registered."""
-    return json.loads(_run(bus_address, pid, "dump"))
+    return json.loads(_run(bus_address, pid, "dump", shell_only=shell_only))
 
 
 def press(bus_address, pid, name):
@@ -47,13 +53,48 @@ def press(bus_address, pid, name):
     return json.loads(_run(bus_address, pid, "press", name))
 
 
-def where(bus_address, pid, name, role="push button"):
+def where(bus_address, pid, name, role="push button", shell_only=False):
     """The centre of the last showing push button (or object of `role`)
     named `name`, as (x, y) inside its top-level window, for a real click
     there; None when there is none."""
-    found = json.loads(_run(bus_address, pid, "where", name, role))
+    found = json.loads(_run(bus_address, pid, "where", name, role, shell_only=shell_only))
     return tuple(found) if found else None
 
+
+class Announcements:
+    """What the process `pid` announces to screen readers from now on (the
+    announcement events a screen reader speaks), each as the announced
+    text, in order. Listens from a probe of its own until `stop`."""
+
+    def __init__(self, bus_address, pid):
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus_address)
+        env.pop("NO_AT_BRIDGE", None)
+        self._texts = queue.Queue()
+        self._probe = subprocess.Popen([SYSTEM_PYTHON, HERE, bus_address, str(pid), "listen"], env=env,
+                                       stdout=subprocess.PIPE, text=True)
+        ready = self._probe.stdout.readline()
+        if ready.strip() != "listening":
+            raise RuntimeError("the announcement probe did not start")
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self._probe.stdout:
+            self._texts.put(json.loads(line))
+
+    def next(self, timeout):
+        """The next announced text; TimeoutError when none comes in time."""
+        try:
+            return self._texts.get(timeout=timeout)
+        except queue.Empty:
+            raise TimeoutError("no announcement") from None
+
+    def stop(self):
+        self._probe.terminate()
+        self._probe.wait(timeout=10)
+        self._probe.stdout.close()
+
+
+# -- the probe itself, in its own process -----------------------------------
 
 class ScreenReaderEvents:
     """What a screen reader hears, from the moment it is made: each event
@@ -71,7 +112,7 @@ class ScreenReaderEvents:
     def __init__(self, bus_address, pid):
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus_address)
         env.pop("NO_AT_BRIDGE", None)
-        self.process = subprocess.Popen([SYSTEM_PYTHON, HERE, bus_address, str(pid), "listen"], env=env,
+        self.process = subprocess.Popen([SYSTEM_PYTHON, HERE, bus_address, str(pid), "hear"], env=env,
                                         stdout=subprocess.PIPE, text=True)
         self.events = queue.Queue()
         self.seen = []
@@ -155,7 +196,19 @@ class ScreenReaderEvents:
                 if e["type"] == "object:state-changed:focused" and e["detail"] == 1]
 
 
-# -- the probe itself, in its own process -----------------------------------
+def _listen(Atspi, pid):
+    def heard(event):
+        try:
+            if event.source.get_process_id() != pid:
+                return
+        except Exception:  # gone meanwhile
+            return
+        print(json.dumps(str(event.any_data)), flush=True)
+    listener = Atspi.EventListener.new(heard)
+    listener.register("object:announcement")
+    print("listening", flush=True)
+    Atspi.event_main()
+
 
 def _application(Atspi, pid):
     desktop = Atspi.get_desktop(0)
@@ -189,7 +242,7 @@ def _walk(node, out, window=None):
         application = node.get_role_name() == "application"
         for index in range(node.get_child_count()):
             child = node.get_child_at_index(index)
-            if child is not None:
+            if child is not None and (_walk.only_pid is None or child.get_process_id() == _walk.only_pid):
                 # The application's children are its top-level windows.
                 _walk(child, out, (child.get_name() or "") if application else window)
     except Exception:  # a widget destroyed while we looked
@@ -220,10 +273,15 @@ def _main(bus_address, pid, command, *args):
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
     Atspi.init()
-    _walk.Atspi = Atspi
     if command == "listen":
-        _listen(Atspi)
+        _listen(Atspi, int(pid))
         return
+    if command == "hear":
+        _walk.Atspi = Atspi
+        _hear(Atspi)
+        return
+    _walk.Atspi = Atspi
+    _walk.only_pid = int(pid) if os.environ.get("ZELVANI_PROBE_SHELL_ONLY") else None
     app = _application(Atspi, int(pid))
     found = []
     if app is not None:
@@ -245,7 +303,7 @@ def _main(bus_address, pid, command, *args):
         print(json.dumps([box.x + box.width // 2, box.y + box.height // 2]))
 
 
-def _listen(Atspi):
+def _hear(Atspi):
     from gi.repository import GLib
 
     def heard(event):

@@ -448,3 +448,8 @@ def descendants(root_pid):
                 found.add(child)
                 pending.append(child)
     return {pid: processes[pid] for pid in found}
+
+
+def web_processes(pid):
+    """The engine's web-content processes among the descendants of `pid`."""
+    return [child for child, (name, _) in descendants(pid).items() if name.startswith("WebKitWebProces")]

@@ -5,6 +5,8 @@ import shutil
 import tempfile
 import unittest
 
+from Xlib import Xutil
+
 from harness import binary, memory_kib, wait_for
 from services import STEP_RUNNER
 from shell_case import ShellTestCase
@@ -71,6 +73,28 @@ class NotificationTest(DesktopTestCase):
             ["zelvani", 0, "zelvani", "", "second", [], {}, -1],
             ["zelvani", 0, "zelvani", "T" * 80, "é" * 160, [], {}, -1],
         ])
+
+    def asks_for_attention(self):
+        """The window's urgency hint, as the toolkit gives it to the X
+        server (WM_HINTS), where a taskbar reads it."""
+        hints = self.window.get_wm_hints()
+        return bool(hints and hints.flags & Xutil.UrgencyHint)
+
+    def test_a_notification_while_elsewhere_asks_for_attention_until_the_user_returns(self):
+        bus = self.start_bus()
+        self.start_app()
+        self.focus_main_window()
+        self.assertEqual(self.notify("while looking", "not shown")["ok"], None)
+        # Only a page the user reads goes back to it, after the notification's.
+        self.look_elsewhere()
+        self.assertFalse(self.asks_for_attention(), "asked while the user looked")
+
+        self.assertEqual(self.notify("goal", "2 - 1")["ok"], None)
+        wait_for(lambda: bus.notify_calls(), what="the Notify call")
+        wait_for(self.asks_for_attention, what="the window asking for attention")
+
+        self.focus_main_window()
+        wait_for(lambda: not self.asks_for_attention(), what="the request for attention ended")
 
     def test_notifies_while_minimised(self):
         bus = self.start_bus()

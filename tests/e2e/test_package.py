@@ -57,7 +57,7 @@ class PackageTest(unittest.TestCase):
             "Architecture": self.architecture,
             "Section": "net",
             "Priority": "optional",
-            "Recommends": "xdg-utils",
+            "Recommends": "xdg-utils, hunspell-nl",
         }
         for name, value in want.items():
             with self.subTest(field=name):

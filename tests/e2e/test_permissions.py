@@ -2,11 +2,12 @@
 
 import json
 import os
+import signal
 import time
 import unittest
 
 from accessibility import accessible_objects, where
-from harness import Shell, descendants, memory_kib, wait_for
+from harness import Shell, descendants, memory_kib, retry_button_shown, wait_for, web_processes
 from services import REPORT_SCRIPT, TEST_DATA, WebServer
 from shell_case import ShellTestCase
 
@@ -29,6 +30,23 @@ navigator.geolocation.getCurrentPosition(
   () => report({ location: "position" }),
   (error) => report({ location: error.code }),
   { timeout: 20000 });
+</script>
+"""
+
+# Asks the platform for the location's state, then for the location, and
+# once that is answered for the state again; reports each.
+STATE_SCRIPT = """
+<script>
+const state = () => navigator.permissions.query({ name: "geolocation" })
+  .then((status) => status.state, (error) => "error " + error.name);
+report({ loaded: location.origin });
+state().then((before) => {
+  report({ state: before });
+  navigator.geolocation.getCurrentPosition(
+    () => state().then((after) => report({ location: "position", state: after })),
+    (error) => state().then((after) => report({ location: error.code, state: after })),
+    { timeout: 20000 });
+});
 </script>
 """
 
@@ -65,7 +83,10 @@ def pause_until(moment):
     time.sleep(max(0.0, moment - time.monotonic()))
 
 
-class PermissionTest(ShellTestCase):
+class QuestionCase(ShellTestCase):
+    """The shell with the web app's page, the question bar as a screen
+    reader finds it, and the answers file."""
+
     def setUp(self):
         super().setUp()
         self.start_bus(with_notification_server=False)
@@ -80,9 +101,9 @@ class PermissionTest(ShellTestCase):
         self.window = self.start_shell()
         self.assertEqual(self.server.next_report(), {"loaded": self.server.origin})
 
-    def restart(self):
+    def restart(self, body=ASK_SCRIPT):
         self.shell.stop()
-        self.start()
+        self.start(body)
 
     def shell_pid(self):
         """The shell's process: the one started, or the child of the
@@ -95,8 +116,8 @@ class PermissionTest(ShellTestCase):
     def widgets(self):
         return accessible_objects(self.bus.address, self.shell_pid())
 
-    def bar_asks(self):
-        return any(item["role"] == "label" and item["showing"] and QUESTION in (item["name"], item["text"])
+    def bar_asks(self, question=QUESTION):
+        return any(item["role"] == "label" and item["showing"] and question in (item["name"], item["text"])
                    for item in self.widgets())
 
     def answer_buttons(self):
@@ -133,6 +154,9 @@ class PermissionTest(ShellTestCase):
         self.assertTrue(self.server.reports.empty(), "the page heard an answer")
         self.assertEqual(self.remembered(), [])
 
+
+
+class PermissionTest(QuestionCase):
     def test_a_double_click_under_which_the_bar_appears_does_not_answer(self):
         self.start(ASK_ON_CLICK)
         # Where "Toestaan" appears: asked once, then the page reloads,
@@ -187,12 +211,17 @@ class PermissionTest(ShellTestCase):
             self.assertEqual(location, PERMISSION_DENIED)
         self.assertEqual(self.remembered(), [f"{self.server.origin} location {answer}"])
 
-    def test_the_sign_in_issuers_page_is_refused_without_a_question(self):
-        # The issuer, on https, shows in window `main` as the navigation
-        # policy lets it; it asks for the location as soon as its page loads.
+    def show_issuer_page(self, script, answers=()):
+        """The sign-in issuer, on https, in window `main` as the navigation
+        policy lets it, with `script` on its page; the answers file holds
+        `answers` (lines, "{issuer}" standing for its origin)."""
         issuer = WebServer(tls=(os.path.join(TLS, "server.pem"), os.path.join(TLS, "server.key")))
         self.addCleanup(issuer.stop)
-        issuer.page("/inloggen", "<!doctype html><title>inloggen</title>" + REPORT_SCRIPT + ASK_SCRIPT)
+        if answers:
+            os.makedirs(os.path.dirname(self.answers_file))
+            with open(self.answers_file, "w") as file:
+                file.writelines(line.format(issuer=issuer.origin) + "\n" for line in answers)
+        issuer.page("/inloggen", "<!doctype html><title>inloggen</title>" + REPORT_SCRIPT + script)
         self.app_page('<script>report({ loaded: location.origin });'
                       'fetch("/step").then((r) => r.json()).then((step) => { location.href = step.go; });</script>',
                       config=json.dumps({"oidc": {"issuer": issuer.origin}}))
@@ -201,6 +230,11 @@ class PermissionTest(ShellTestCase):
 
         self.server.steps.put({"go": issuer.origin + "/inloggen"})
         self.assertEqual(issuer.next_report(), {"loaded": issuer.origin})
+        return issuer
+
+    def test_the_sign_in_issuers_page_is_refused_without_a_question(self):
+        # It asks for the location as soon as its page loads.
+        issuer = self.show_issuer_page(ASK_SCRIPT)
         # Refused at once: a request put to the user would wait for an answer.
         self.assertEqual(issuer.next_report(), {"location": PERMISSION_DENIED})
         self.assertFalse(self.bar_asks())
@@ -280,6 +314,45 @@ class PermissionTest(ShellTestCase):
         self.assertIn(self.server.next_report()["location"], GRANTED)
         self.assertFalse(self.bar_asks())
 
+    def platform_tells(self, button, state, location, after_restart):
+        """The platform's permission state (`navigator.permissions.query`)
+        follows the answer given with `button`, also after a restart."""
+        self.start(STATE_SCRIPT)
+        self.assertEqual(self.server.next_report(), {"state": "prompt"})
+        self.answer(button)
+        answered = self.server.next_report()
+        self.assertIn(answered["location"], location)
+        self.assertEqual(answered["state"], state)
+
+        # After a restart the request is settled at once, without a bar,
+        # and the platform tells the same.
+        self.restart(STATE_SCRIPT)
+        self.assertEqual(self.server.next_report(), {"state": after_restart})
+        settled = self.server.next_report()
+        self.assertIn(settled["location"], location)
+        self.assertEqual(settled["state"], state)
+        self.assertFalse(self.bar_asks())
+
+    def test_the_platform_tells_the_sign_in_issuer_nothing(self):
+        # An answer for the web app, and one planted for the issuer's
+        # origin: neither is the issuer's to learn, and the engine answers
+        # it as it would without the shell.
+        issuer = self.show_issuer_page(STATE_SCRIPT,
+                                       answers=(f"{self.server.origin} location allow", "{issuer} location allow"))
+        self.assertEqual(issuer.next_report(), {"state": "prompt"})
+        # Refused at once; the engine then tells its own refusal.
+        self.assertEqual(issuer.next_report(), {"location": PERMISSION_DENIED, "state": "denied"})
+        self.assertFalse(self.bar_asks())
+
+    def test_the_platform_tells_an_allow(self):
+        self.platform_tells("Toestaan", "granted", GRANTED, after_restart="granted")
+
+    def test_the_platform_tells_a_refusal(self):
+        # The shell tells "denied" from the start, but the engine keeps a
+        # refusal to itself ("prompt") until the document has asked, so a
+        # page cannot learn it was refused without asking.
+        self.platform_tells("Weigeren", "denied", (PERMISSION_DENIED, ), after_restart="prompt")
+
     def test_a_damaged_answers_file_counts_as_no_answers(self):
         os.makedirs(os.path.dirname(self.answers_file))
         with open(self.answers_file, "w") as answers:
@@ -313,6 +386,104 @@ addEventListener("message", (event) => report({ frame: event.data }));
         # an answer in the bar instead.
         self.assertEqual(self.server.next_report(), {"frame": PERMISSION_DENIED})
         self.assertFalse(self.bar_asks())
+
+
+# Asks for what each click of a button over the whole page names, in order
+# (the screen may only be asked for under a click), and reports each answer:
+# the kinds of the tracks it got, or the error's name.
+CAPTURE_SCRIPT = """
+<button id="ask" style="position: fixed; left: 0; top: 0; width: 100%%; height: 100%%">vraag</button>
+<script>
+const asks = {
+  camera: () => navigator.mediaDevices.getUserMedia({ video: true }),
+  microphone: () => navigator.mediaDevices.getUserMedia({ audio: true }),
+  both: () => navigator.mediaDevices.getUserMedia({ video: true, audio: true }),
+  screen: () => navigator.mediaDevices.getDisplayMedia({ video: true }),
+};
+const ask = (what) => asks[what]().then((stream) => {
+  report({ [what]: stream.getTracks().map((track) => track.kind).sort() });
+  stream.getTracks().forEach((track) => track.stop());
+}, (error) => report({ [what]: error.name }));
+document.getElementById("ask").addEventListener("click", () => %s.forEach(ask));
+report({ loaded: location.origin });
+</script>
+"""
+
+# What each request asks, its question, the tracks it gets when allowed, and
+# the lines an answer leaves in the answers file.
+CAPTURES = {
+    "camera": ("Zelvani wil je camera gebruiken.", ["video"], ["camera"]),
+    "microphone": ("Zelvani wil je microfoon gebruiken.", ["audio"], ["microphone"]),
+    "both": ("Zelvani wil je camera en microfoon gebruiken.", ["audio", "video"], ["camera", "microphone"]),
+    "screen": ("Zelvani wil je scherm gebruiken.", ["video"], ["screen"]),
+}
+
+
+class CaptureTest(QuestionCase):
+    """The camera, the microphone and the screen, with the engine's stand-in
+    devices (the machine has none), put in the shell by a preloaded shim."""
+
+    def setUp(self):
+        super().setUp()
+        self.env["LD_PRELOAD"] = os.environ["ZELVANI_MOCK_CAPTURE"]
+
+    def ask(self, *what):
+        """Loads the page asking for `what` in order on a click, and clicks."""
+        self.start(CAPTURE_SCRIPT % json.dumps(list(what)))
+        self.x.click(self.window, 40, 400)
+
+    def test_each_question_asks_once_and_its_answer_holds_after_a_restart(self):
+        for what, (question, tracks, kinds) in CAPTURES.items():
+            for button, answer, got in (("Toestaan", "allow", tracks), ("Weigeren", "deny", "NotAllowedError")):
+                with self.subTest(what=what, answer=answer):
+                    if os.path.exists(self.answers_file):
+                        os.remove(self.answers_file)
+                    try:
+                        self.ask(what)
+                        wait_for(lambda: self.bar_asks(question), what=f"the question {question!r}")
+                        self.assertTrue(self.server.reports.empty(), "the page heard an answer")
+                        self.answer(button)
+                        self.assertEqual(self.server.next_report(), {what: got})
+                        self.assertEqual(self.remembered(), [f"{self.server.origin} {kind} {answer}" for kind in kinds])
+
+                        # Remembered: after a restart it is settled at once.
+                        self.shell.stop()
+                        self.ask(what)
+                        self.assertEqual(self.server.next_report(), {what: got})
+                        self.assertFalse(self.bar_asks(question))
+                    finally:
+                        self.shell.stop()
+
+    def test_two_questions_in_a_row_are_asked_in_order(self):
+        self.ask("camera", "microphone")
+        wait_for(lambda: self.bar_asks(CAPTURES["camera"][0]), what="the camera's question")
+        self.assertFalse(self.bar_asks(CAPTURES["microphone"][0]))
+        self.answer("Toestaan")
+        self.assertEqual(self.server.next_report(), {"camera": ["video"]})
+        wait_for(lambda: self.bar_asks(CAPTURES["microphone"][0]), what="the microphone's question")
+        self.answer("Weigeren")
+        self.assertEqual(self.server.next_report(), {"microphone": "NotAllowedError"})
+        wait_for(lambda: not self.bar_asks(CAPTURES["microphone"][0]), what="the bar gone")
+        self.assertEqual(self.remembered(), [f"{self.server.origin} camera allow",
+                                             f"{self.server.origin} microphone deny"])
+
+    def test_a_waiting_question_goes_with_a_crash_of_the_web_process(self):
+        self.ask("camera")
+        wait_for(lambda: self.bar_asks(CAPTURES["camera"][0]), what="the camera's question")
+        for pid in wait_for(lambda: web_processes(self.shell_pid()), what="the web process"):
+            os.kill(pid, signal.SIGKILL)
+        wait_for(lambda: not self.bar_asks(CAPTURES["camera"][0]), what="the bar gone with its page")
+        wait_for(lambda: retry_button_shown(self.x, self.window), what="the start page's retry state")
+        self.assertIsNone(self.shell.process.poll())
+        self.assertEqual(self.remembered(), [])
+
+    def test_a_waiting_question_goes_with_the_window(self):
+        self.ask("camera", "microphone")
+        wait_for(lambda: self.bar_asks(CAPTURES["camera"][0]), what="the camera's question")
+        self.x.close(self.window)
+        self.assertEqual(self.shell.wait(), 0)
+        self.assertEqual(self.remembered(), [])
+        self.assertNotIn("CRITICAL", self.shell.error_output())
 
 
 if __name__ == "__main__":

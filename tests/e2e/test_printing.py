@@ -7,12 +7,14 @@ import unittest
 
 from accessibility import press, where
 from harness import descendants, running, wait_for
-from services import STEP_RUNNER
+from services import REPORT_SCRIPT, STEP_RUNNER
 from shell_case import ShellTestCase
 
 # How many times a window's pages may open the print dialog at once without
 # the user asking (windows/print_budget.h).
 UNASKED_PRINTS = 2
+
+POPUP = "Pop-up \u2014 127.0.0.1"
 
 # Calls window.print() every 300 ms for four seconds, reloads, and does the
 # same again; then reports that it is through. The phase outlives the reload
@@ -135,6 +137,33 @@ class PrintingTest(ShellTestCase):
         self.x.click(window, 200, 200)
         self.assertEqual(self.server.run_step({"cmd": "print_page"})["ok"], None)
         self.x.wait_for_window("Print")
+
+    def test_a_popup_prints_on_its_openers_budget(self):
+        """Opening a window is no way to print more: a pop-up's pages draw on
+        the budget of the window that opened them."""
+        self.server.page("/app/popup", "<!doctype html><title>Pop-up</title>" + REPORT_SCRIPT + """
+            <script>
+            addEventListener("load", () => {
+              for (let i = 0; i < UNASKED; i++) window.print();
+              report({ printed: true });
+            });
+            </script>""".replace("UNASKED", str(UNASKED_PRINTS)))
+        self.app_page(STEP_RUNNER + """
+            <button style="position: fixed; inset: 0; width: 100%; height: 100%"
+                    onclick="window.open('/app/popup', 'p', 'width=300,height=200')">open</button>""")
+        window = self.start_shell()
+        for _ in range(UNASKED_PRINTS):
+            self.assertEqual(self.server.run_step({"cmd": "print_page"})["ok"], None)
+            self.x.close(self.x.wait_for_window("Print"))
+            wait_for(lambda: not self.print_dialogs(), what="the dialog to close")
+        self.x.click(window, 200, 200)
+        self.assertEqual(self.server.next_report(), {"printed": True})
+        self.x.wait_for_window(POPUP)
+        # The pop-up's prints were handled as they were asked for, before
+        # its report; this answer comes after the shell has handled them.
+        self.server.run_step({"cmd": "enable_notifications"})
+        self.assertEqual(self.print_dialogs(), [])
+
 
 if __name__ == "__main__":
     unittest.main()

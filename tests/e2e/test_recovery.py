@@ -1,13 +1,16 @@
 """The window never strands its user: failed loads, a crashed web process,
-restarts, embedded frames and pages that navigate away in a loop."""
+a hung one, restarts, embedded frames and pages that navigate away in a
+loop."""
 
 import math
 import os
 import signal
 import threading
+import time
 import unittest
 
-from harness import AMBER, Shell, close_to, descendants, retry_button_shown, running, wait_for
+from accessibility import Announcements, accessible_objects, where
+from harness import AMBER, Shell, close_to, descendants, retry_button_shown, running, wait_for, web_processes
 from services import REPORT_SCRIPT, WebServer
 from shell_case import ShellTestCase
 
@@ -39,9 +42,17 @@ def status_text_pixels(pixel):
                      for column in range(pixel.width) if pixel(column, y) == WHITE)
 
 
-def web_processes(pid):
-    """The engine's web-content processes among the descendants of `pid`."""
-    return [child for child, (name, _) in descendants(pid).items() if name.startswith("WebKitWebProces")]
+def busy_seconds(pid):
+    """The CPU time the web processes among the descendants of `pid` used."""
+    total = 0
+    for child in web_processes(pid):
+        try:
+            with open(f"/proc/{child}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except FileNotFoundError:
+            continue
+        total += int(fields[11]) + int(fields[12])
+    return total / os.sysconf("SC_CLK_TCK")
 
 
 def config_checks(server):
@@ -252,6 +263,206 @@ class RecoveryTest(ShellTestCase):
         allowed = 3 + math.floor(report["seconds"]) + 1
         self.assertLessEqual(len(launched), allowed, (launched, report))
         self.assertTrue(all(line.startswith("xdg-open " + other.origin + "/away/") for line in launched), launched)
+
+HANG_BAR = "Pagina reageert niet"
+MAIN_TITLE = "Zelvani"
+POPUP_TITLE = "Pop-up \u2014 127.0.0.1"
+HANG_BUTTONS = ("Wachten", "Pagina stoppen")
+# The page answers, then runs a script that never ends.
+ENDLESS_LOOP = "<script>report({ loaded: true }).then(() => setTimeout(() => { for (;;) {} }, 100));</script>"
+# The page answers, then is busy until the server says it may stop: it
+# asks between stretches of a tenth of a second of work, each time with a
+# request that holds the page until it is answered, so the page takes no
+# key in between.
+BUSY_UNTIL_TOLD = """<script>
+report({ loaded: true }).then(() => setTimeout(() => {
+  for (;;) {
+    const until = performance.now() + 100;
+    while (performance.now() < until) {}
+    const ask = new XMLHttpRequest();
+    ask.open("GET", "/go-on", false);
+    ask.send();
+    if (ask.responseText === "stop") break;
+  }
+  report({ recovered: true });
+}, 100));
+</script>"""
+
+
+class HangTest(ShellTestCase):
+    """A page whose script never ends: the window offers to wait or to stop
+    it, and its screen reader sees the bar. The probes leave out the page's
+    own accessible objects, which the hung web process would not answer."""
+
+    def setUp(self):
+        super().setUp()
+        self.start_bus(with_notification_server=False)
+        self.env.pop("NO_AT_BRIDGE", None)
+
+    def widgets(self):
+        return accessible_objects(self.bus.address, self.shell.process.pid, shell_only=True)
+
+    def bar_shows(self):
+        return any(item["name"] == HANG_BAR and item["showing"] for item in self.widgets())
+
+    def hang_buttons(self, title=MAIN_TITLE):
+        """The bar's buttons showing in the window titled `title`."""
+        return {item["name"]: item for item in self.widgets()
+                if item["role"] == "push button" and item["showing"] and item["name"] in HANG_BUTTONS
+                and item["window"] == title}
+
+    def takes_presses(self, title=MAIN_TITLE):
+        buttons = self.hang_buttons(title)
+        return set(buttons) == set(HANG_BUTTONS) and not any(button["description"] for button in buttons.values())
+
+    def press(self, window, name, keys=(), title=MAIN_TITLE):
+        """Clicks `name` through the X server, or presses its `keys`, once
+        the bar takes presses (a screen reader hears "Werkt over een
+        ogenblik" of its buttons until then)."""
+        wait_for(lambda: self.takes_presses(title), what="the bar to take presses")
+        if keys:
+            self.x.press_keys(*keys)
+            return
+        spot = wait_for(lambda: where(self.bus.address, self.shell.process.pid, name, shell_only=True),
+                        what=f"the {name} button")
+        self.x.click(window, *spot)
+
+    def hang(self, window=None):
+        """Once the page's script runs (its web process burns CPU time), the
+        user presses a key on the frozen page (or, given its `window`, clicks
+        it), which the web process never answers; the moment they did."""
+        start = busy_seconds(self.shell.process.pid)
+        wait_for(lambda: busy_seconds(self.shell.process.pid) - start >= 0.3, what="the page's script to run")
+        if window:
+            self.x.click(window, 300, 300)
+        else:
+            self.x.press_key("Down")
+        return time.monotonic()
+
+    def test_a_user_who_only_clicks_the_frozen_page_gets_the_bar_too(self):
+        self.app_page(ENDLESS_LOOP)
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        frozen = self.hang(window)
+        wait_for(self.bar_shows, timeout=12, what="the bar within twelve seconds of the click")
+        self.assertGreaterEqual(time.monotonic() - frozen, 9.5, "the bar came before ten silent seconds")
+
+    def test_an_endless_loop_gets_the_bar_wachten_waits_and_stopping_brings_the_app_back(self):
+        self.app_page(ENDLESS_LOOP)
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        announced = Announcements(self.bus.address, self.shell.process.pid)
+        self.addCleanup(announced.stop)
+        frozen = self.hang()
+        wait_for(self.bar_shows, timeout=12, what="the bar within twelve seconds")
+        self.assertGreaterEqual(time.monotonic() - frozen, 9.5, "the bar came before ten silent seconds")
+        # Named, said and never in the way: both buttons are the keyboard's,
+        # but the focus stays where it was.
+        self.assertIn("reageert niet", announced.next(timeout=5))
+        bar = [item for item in self.widgets() if item["name"] == HANG_BAR]
+        self.assertTrue(bar and bar[0]["showing"])
+        self.assertTrue(any(item["showing"] and item["role"] == "label" and "reageert niet" in item["text"]
+                            for item in self.widgets()))
+        buttons = self.hang_buttons()
+        self.assertEqual(set(buttons), set(HANG_BUTTONS))
+        self.assertTrue(all(button["focusable"] and not button["focused"] for button in buttons.values()))
+
+        # Wachten, by its key (the hung page keeps every other key, Tab
+        # too): the bar goes, and comes back only after ten more seconds.
+        self.press(window, "Wachten", keys=("Alt_L", "w"))
+        waited = time.monotonic()
+        wait_for(lambda: not self.bar_shows(), what="the bar gone after Wachten")
+        wait_for(self.bar_shows, timeout=15, what="the bar back after ten more seconds")
+        self.assertGreaterEqual(time.monotonic() - waited, 9.5, "the bar came back too soon")
+        self.assertIn("reageert niet", announced.next(timeout=5))
+
+        # Pagina stoppen ends the web process; the crash recovery follows.
+        before = set(web_processes(self.shell.process.pid))
+        self.press(window, "Pagina stoppen")
+        wait_for(lambda: retry_state(self.x, window), what="the retry state after the stop")
+        self.assertFalse(before & set(web_processes(self.shell.process.pid)), "the hung process lives on")
+        self.assertFalse(self.bar_shows())
+        self.assertIsNone(self.shell.process.poll())
+
+        self.app_page("<script>report({ loaded: 'again' });</script>")
+        self.x.press_key("Return")
+        self.assertEqual(self.server.next_report(), {"loaded": "again"})
+
+    def test_a_key_held_since_before_the_bar_does_not_stop_the_page(self):
+        from Xlib import X, XK
+        from Xlib.ext import xtest
+        self.app_page(ENDLESS_LOOP)
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        self.hang()
+        # Alt+S held down from before the bar shows: the server repeats the
+        # S, each repeat one more Alt+S, until a second after the bar takes
+        # presses (some 25 repeats that the bar must not count).
+        alt = self.x.display.keysym_to_keycode(XK.string_to_keysym("Alt_L"))
+        xtest.fake_input(self.x.display, X.KeyPress, alt)
+        self.x.display.sync()
+        opened = []
+        def a_second_after_the_bar_takes_presses():
+            if not opened and self.takes_presses():
+                opened.append(time.monotonic())
+            return opened and time.monotonic() - opened[0] >= 1
+        try:
+            self.x.hold_key("s", until=a_second_after_the_bar_takes_presses, what="the bar to take presses")
+        finally:
+            xtest.fake_input(self.x.display, X.KeyRelease, alt)
+            self.x.display.sync()
+        self.assertTrue(self.bar_shows())
+        self.assertFalse(retry_state(self.x, window))
+        # A press of its own stops the page.
+        self.press(window, "Pagina stoppen", keys=("Alt_L", "s"))
+        wait_for(lambda: retry_state(self.x, window), what="the retry state after the stop")
+
+    def test_a_page_that_recovers_by_itself_hides_the_bar(self):
+        told = threading.Event()
+        self.addCleanup(told.set)
+        self.server.routes["/go-on"] = lambda: (200, "text/plain", "stop" if told.is_set() else "go on", {})
+        self.app_page(BUSY_UNTIL_TOLD)
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        self.hang()
+        wait_for(self.bar_shows, timeout=12, what="the bar within twelve seconds")
+        told.set()
+        self.assertEqual(self.server.next_report(), {"recovered": True})
+        wait_for(lambda: not self.bar_shows(), what="the bar gone with the hang")
+        # Nothing was stopped: the page goes on in the process it had.
+        self.assertIsNone(self.shell.process.poll())
+        self.assertFalse(retry_state(self.x, window))
+
+    def test_a_hung_popup_offers_the_stop_which_closes_it_and_puts_main_on_its_retry_page(self):
+        # The pop-up shares window `main`'s web process: its endless loop
+        # hangs both.
+        self.server.page("/app/popup", "<!doctype html><title>Pop-up</title>" + REPORT_SCRIPT
+                         + ENDLESS_LOOP)
+        self.app_page("""<a href="/app/popup" target="_blank" style="position: fixed; right: 0; bottom: 0;
+            width: 200px; height: 100px">pop-up</a><script>report({ ready: true });</script>""")
+        window = self.start_shell()
+        self.assertEqual(self.server.next_report(), {"ready": True})
+        geometry = window.get_geometry()
+        self.x.click(window, geometry.width - 100, geometry.height - 50)
+        self.x.wait_for_window(POPUP_TITLE)
+        self.assertEqual(self.server.next_report(), {"loaded": True})
+        self.hang()
+        # The pop-up, where the user pressed the key, shows the bar (window
+        # `main`, hung as well, may show its own).
+        wait_for(lambda: POPUP_TITLE in {item["window"] for item in self.widgets()
+                                         if item["name"] == HANG_BAR and item["showing"]},
+                 timeout=12, what="the bar in the pop-up")
+
+        self.press(None, "Pagina stoppen", keys=("Alt_L", "s"), title=POPUP_TITLE)
+        wait_for(lambda: self.x.find_window(POPUP_TITLE) is None, what="the pop-up closed")
+        wait_for(lambda: retry_state(self.x, window), what="window main's retry state")
+        # No bar stays behind in either window.
+        self.assertFalse(self.bar_shows())
+        self.assertIsNone(self.shell.process.poll())
+        self.app_page("<script>report({ loaded: 'again' });</script>")
+        self.x.press_key("Return")
+        self.assertEqual(self.server.next_report(), {"loaded": "again"})
+
 
 if __name__ == "__main__":
     unittest.main()

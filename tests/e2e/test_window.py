@@ -241,6 +241,71 @@ FOREIGN_SIGN_IN = ("<title>Wachtwoord</title><input type=password>"
                    "<\\/script>")
 
 
+# Three text fields, one above the other, each reporting where it is; a
+# click focuses one, and the keys typed go into it.
+SPELLING_PAGE = """
+<style>
+  body { margin: 0 }
+  input { display: block; margin: 40px; width: 600px; font: 32px sans-serif; color: black; background: white }
+</style>
+<input id="correct"><input id="english"><input id="misspelt">
+<script>
+const rects = {};
+for (const field of document.querySelectorAll("input")) {
+  const r = field.getBoundingClientRect();
+  rects[field.id] = [Math.round(r.left), Math.round(r.top), Math.round(r.right), Math.round(r.bottom)];
+}
+report({ fields: rects });
+addEventListener("focusin", (event) => report({ focused: event.target.id }));
+// A word ended with a space has reached its field.
+addEventListener("input", (event) => {
+  if (event.target.value.endsWith(" "))
+    report({ [event.target.id]: event.target.value });
+});
+</script>
+"""
+
+
+def red_marks(pixel, box):
+    """How many pixels of the engine's red spelling mark are inside `box`:
+    the text is black on white, so nothing else there is red."""
+    left, top, right, bottom = box
+    return sum(1 for y in range(top, bottom) for x in range(left, right)
+               if pixel(x, y)[0] > 170 and pixel(x, y)[1] < 110 and pixel(x, y)[2] < 110)
+
+
+class SpellingTest(ShellTestCase):
+    """The engine checks the spelling of the web app's text fields in Dutch
+    and the user's own language, with the dictionaries installed."""
+
+    def spelling(self, lang):
+        """Types a Dutch word, an English one and a misspelt Dutch one, each
+        in a field of its own and in that order, and tells which are marked."""
+        self.env["LANG"] = lang
+        self.app_page(SPELLING_PAGE)
+        window = self.start_shell()
+        fields = self.server.next_report()["fields"]
+        for field, word in (("correct", "fiets"), ("english", "bicycle"), ("misspelt", "fietz")):
+            left, top, right, bottom = fields[field]
+            self.x.click(window, (left + right) // 2, (top + bottom) // 2)
+            self.assertEqual(self.server.next_report(), {"focused": field})
+            self.x.type_text(word + " ")
+            self.assertEqual(self.server.next_report(), {field: word + " "})
+        # The engine checks each word as it is ended, in the order typed,
+        # and draws the view's marks at once: once the last is marked, the
+        # others have been checked.
+        wait_for(lambda: red_marks(self.x.screenshot(window), fields["misspelt"]),
+                 what="the misspelt word marked")
+        pixel = self.x.screenshot(window)
+        return {field for field, box in fields.items() if red_marks(pixel, box)}
+
+    def test_dutch_alone_without_a_language_of_the_users(self):
+        self.assertEqual(self.spelling("C.UTF-8"), {"english", "misspelt"})
+
+    def test_dutch_and_the_users_english(self):
+        self.assertEqual(self.spelling("en_US.UTF-8"), {"misspelt"})
+
+
 class MainWindowDocumentTest(ShellTestCase):
     """Window `main` shows the web app's own documents and nothing else,
     judged by the origin of the document, not by the scheme of its address."""

@@ -4,9 +4,9 @@
 #include "connect/connect.h"
 #include "connect/early_check.h"
 #include "connect/server_check_program.h"
-#include "navigation/navigation_gtk.h"
 #include "origins/allowed.h"
 #include "support/run_on_main_glib.h"
+#include "windows/web_app_view_gtk.h"
 
 #include <webkit2/webkit2.h>
 
@@ -23,8 +23,8 @@ std::expected<void, std::string> navigate_main(Application& application, const u
     if (!application.windows().find(config::MainWindowSettings::label))
         return std::unexpected(std::string(connect::no_window_text));
     const bool posted = support::run_on_main([&application, href = std::string(address.href())] {
-        if (auto window = application.windows().find(config::MainWindowSettings::label))
-            navigation::load_connect_address(window->webview, href);
+        if (auto window = application.windows().find(config::MainWindowSettings::label); window && window->view)
+            window->view->load_connect_address(href);
     });
     if (!posted)
         return std::unexpected(std::string("failed to send message to the webview"));

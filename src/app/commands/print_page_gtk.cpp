@@ -1,7 +1,7 @@
 #include "app/commands/commands.h"
 #include "bridge/command_args.h"
 #include "support/run_on_main_glib.h"
-#include "windows/print_gtk.h"
+#include "windows/web_app_view_gtk.h"
 
 namespace zelvani::app {
 
@@ -21,8 +21,8 @@ void add_print_page_command(Application& application)
         // the dialog opens, not the one that asked; a page's call, it
         // counts against the view's print budget as `window.print()` does.
         const bool posted = support::run_on_main([&application, window_label = call.window_label] {
-            if (auto current = application.windows().find(window_label))
-                windows::print_page(current->window, current->webview, windows::PrintAsker::Page);
+            if (auto current = application.windows().find(window_label); current && current->view)
+                current->view->print(windows::PrintAsker::Page);
         });
         if (!posted) {
             call.resolver.reject("runtime error: failed to send message to the webview");

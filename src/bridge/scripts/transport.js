@@ -47,9 +47,12 @@
   function requestHeaders(callerHeaders, contentType, callback, error) {
     const headers = { __proto__: null };
     // Reading the caller's headers runs page code at most on the caller's
-    // own values; the key is not among them yet.
-    for (const [name, value] of new HeadersOfPage(callerHeaders || {})) {
-      headers[name] = value;
+    // own values; the key is not among them yet. Most calls have none, and
+    // need no Headers object made and walked for nothing.
+    if (callerHeaders) {
+      for (const [name, value] of new HeadersOfPage(callerHeaders)) {
+        headers[name] = value;
+      }
     }
     headers[contentTypeName] = contentType;
     headers[callbackName] = `${callback}`;

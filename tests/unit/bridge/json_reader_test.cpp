@@ -100,6 +100,19 @@ TEST(JsonReader, AgreesWithTheLibraryTable)
         { "encoded surrogate", "\"\xed\xa0\x80\"" },
         { "beyond U+10FFFF", "\"\xf4\x90\x80\x80\"" },
         { "invalid UTF-8 in a key", "{\"\xff\":1}" },
+        { "flat object of texts and flags", " {\"a\" : \"\xc3\xa9\" ,\"b\":true,\"c\":false,\"d\":null}\r\n" },
+        { "flat object, repeated names", R"({"a":"x","b":true,"a":"y"})" },
+        { "flat object, escaped name", R"({"\u0061":"x"})" },
+        { "flat object, escaped value", R"({"a":"x\ny"})" },
+        { "flat object, trailing comma", R"({"a":"x",})" },
+        { "flat object, no colon", R"({"a" "x"})" },
+        { "flat object, unterminated", R"({"a":"x")" },
+        { "flat object, ends mid-word", R"({"a":tru)" },
+        { "flat object, a word too long", R"({"a":truex})" },
+        { "flat object, second value", R"({"a":"x"}"b")" },
+        { "flat object, control character", "{\"a\":\"x\ty\"}" },
+        { "flat object, invalid UTF-8", "{\"a\":\"\xed\xa0\x80\"}" },
+        { "flat object, empty name", R"({"":""})" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +127,13 @@ TEST(JsonReader, AgreesWithTheLibraryTable)
             EXPECT_TRUE(identical(*in_place, *read));
         else
             EXPECT_EQ(in_place.error(), read.error());
+        // And from a body given up to the reader.
+        const auto from_body = read_json_body(std::string(c.text), limits::max_payload_nesting);
+        ASSERT_EQ(from_body.has_value(), read.has_value());
+        if (read)
+            EXPECT_TRUE(identical(*from_body, *read));
+        else
+            EXPECT_EQ(from_body.error(), read.error());
         try {
             const json want = json::parse(c.text);
             ASSERT_TRUE(read.has_value()) << read.error();
@@ -122,6 +142,34 @@ TEST(JsonReader, AgreesWithTheLibraryTable)
             ASSERT_FALSE(read.has_value()) << read->dump();
             EXPECT_EQ(read.error(), error.what());
         }
+    }
+}
+
+// A body's long texts may end up in the body's own buffer: the value is
+// still the library's, repeated names and all, whichever text is longest.
+TEST(JsonReader, LongTextsOfABodyTable)
+{
+    const std::string long_a(70'000, 'a');
+    const std::string longer_b(90'000, 'b');
+    const std::string longest_c(200'000, 'c');
+    auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+    const std::string cases[] = {
+        "{\"title\":\"bench\",\"body\":" + quoted(long_a) + "}",
+        "{\"a\":" + quoted(long_a) + ",\"b\":" + quoted(longer_b) + "}",
+        "{\"a\":" + quoted(longer_b) + ",\"b\":" + quoted(long_a) + "}",
+        "{\"a\":" + quoted(long_a) + ",\"b\":" + quoted(longer_b) + ",\"b\":\"short\"}",
+        "{\"a\":" + quoted(longer_b) + ",\"a\":" + quoted(long_a) + ",\"c\":" + quoted(longest_c) + "}",
+        "{\"a\":" + quoted(longest_c) + ",\"a\":null}",
+        "{\"a\":" + quoted(long_a) + ",\"b\":1}",
+        "{\"a\":" + quoted(long_a + "\\n") + "}",
+    };
+    for (const auto& text : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        std::string body = text;
+        body.reserve(limits::max_body_bytes + 1);
+        const auto read = read_json_body(std::move(body), limits::max_payload_nesting);
+        ASSERT_TRUE(read.has_value()) << read.error();
+        EXPECT_TRUE(identical(*read, json::parse(text)));
     }
 }
 

@@ -57,6 +57,13 @@ void expect_decision(const CommandAuthority& authority, const Call& call, Want w
 {
     SCOPED_TRACE(describe(call));
     const auto result = check(authority, call);
+    // The bridge asks for the decision alone: it must be the same, with the
+    // same refusal text.
+    const auto allowed = authority.allows(call.key, call.window, call.webview, origin_of(call.page));
+    ASSERT_EQ(allowed.has_value(), result.has_value());
+    if (!allowed) {
+        EXPECT_EQ(allowed.error(), result.error());
+    }
     switch (want) {
     case Want::Allow:
         ASSERT_TRUE(result.has_value()) << result.error();

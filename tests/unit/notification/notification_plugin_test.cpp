@@ -69,6 +69,21 @@ TEST_F(PluginTest, ShowHandsTheComposedCallToOneTask)
     EXPECT_EQ(m_sent[0], compose_notify_call(record, { "zelvani", "Zelvani" }));
 }
 
+TEST_F(PluginTest, EveryShownNotificationIsObserved)
+{
+    int shown = 0;
+    m_plugin.when_shown([&] { ++shown; });
+    ASSERT_TRUE(m_plugin.show(m_plugin.create()));
+    EXPECT_EQ(shown, 1);
+    // The page's own notifications go the same way.
+    ASSERT_TRUE(m_plugin.handle_page_command("notify", Json { { "options", { { "title", "t" } } } }));
+    EXPECT_EQ(shown, 2);
+    // A refused call shows nothing.
+    ASSERT_TRUE(m_plugin.handle_page_command("notify", Json { { "options", 5 } }));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(m_tasks.size(), 2U);
+}
+
 TEST(NotificationPlugin, DeliveryFailureStaysInsideTheTask)
 {
     std::vector<std::function<void()>> tasks;

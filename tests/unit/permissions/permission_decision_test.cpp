@@ -88,4 +88,68 @@ TEST(PermissionDecision, QuestionText)
         EXPECT_EQ(question_text(c.kinds), c.want);
 }
 
+TEST(PermissionDecision, RememberedStateTable)
+{
+    const std::string issuer = "https://inloggen.example";
+    PermissionStore answers;
+    answers.remember(app_origin, PermissionKind::Location, Answer::Allow);
+    answers.remember(app_origin, PermissionKind::Camera, Answer::Deny);
+    // Given, before the issuer's pages were kept from asking, in the name of the web app.
+    answers.remember(issuer, PermissionKind::Location, Answer::Allow);
+
+    const auto app = Origin::parse(app_origin);
+    const auto sign_in = Origin::parse(issuer);
+    const auto other = Origin::parse("https://elders.example");
+    const Asker web_app { .origin = app, .web_app_origin = app };
+    const Asker issuer_page { .origin = sign_in, .web_app_origin = app };
+    const Asker before_connect { .origin = app, .web_app_origin = std::nullopt };
+    const Asker no_document { .origin = std::nullopt, .web_app_origin = app };
+
+    struct Case {
+        const char* why;
+        Asker asker;
+        std::optional<Origin> querying;
+        PermissionKind kind;
+        std::optional<PermissionState> want;
+    };
+    const Case cases[] = {
+        { "a remembered yes", web_app, app, PermissionKind::Location, PermissionState::Granted },
+        { "a remembered no", web_app, app, PermissionKind::Camera, PermissionState::Denied },
+        { "never answered", web_app, app, PermissionKind::Screen, PermissionState::Prompt },
+        { "a frame of another site in the web app", web_app, other, PermissionKind::Location, std::nullopt },
+        { "an opaque frame in the web app", web_app, std::nullopt, PermissionKind::Camera, std::nullopt },
+        { "the issuer's page, whatever was answered for it", issuer_page, sign_in, PermissionKind::Location,
+          std::nullopt },
+        { "a frame of the web app in the issuer's page", issuer_page, app, PermissionKind::Location, std::nullopt },
+        { "before connect", before_connect, app, PermissionKind::Location, std::nullopt },
+        { "before any document, or an opaque one", no_document, app, PermissionKind::Location, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(remembered_state(c.asker, c.querying, c.kind, answers), c.want);
+    }
+}
+
+TEST(PermissionKindNames, PlatformNames)
+{
+    struct Case {
+        const char* name;
+        std::optional<PermissionKind> want;
+    };
+    const Case cases[] = {
+        { "geolocation", PermissionKind::Location },
+        { "camera", PermissionKind::Camera },
+        { "microphone", PermissionKind::Microphone },
+        { "display-capture", PermissionKind::Screen },
+        { "location", std::nullopt }, // the answers file's word, not the platform's
+        { "notifications", std::nullopt },
+        { "Geolocation", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kind_from_platform_name(c.name), c.want);
+    }
+}
+
 } // namespace
