@@ -36,14 +36,17 @@ namespace {
 constexpr auto find_options = static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE)
     | static_cast<guint32>(WEBKIT_FIND_OPTIONS_WRAP_AROUND);
 
-// The entry has the keyboard while the user searches, so its description
-// is where a screen reader hears the count change.
+// The entry has the keyboard while the user searches: a screen reader
+// says each new count as it comes, and reads the last with the entry (its
+// description).
 void show_position(FindState& find)
 {
     if (auto bar = find.bar.lock()) {
         const std::string text = find.position.text();
         gtk_label_set_text(GTK_LABEL(find.status), text.c_str());
         support::describe_for_screen_readers(find.entry, text);
+        if (!text.empty())
+            support::announce_to_screen_readers(find.entry, text);
     }
 }
 

@@ -106,7 +106,7 @@ class ScreenReaderEvents:
     # The events a screen reader presents: the focus arriving on an
     # object, the focused object's description changing (the find bar's
     # count), a notification coming on screen (a finished download).
-    KINDS = ("object:state-changed:focused", "object:property-change:accessible-description",
+    KINDS = ("object:state-changed:focused", "object:property-change:accessible-description", "object:announcement",
              "object:state-changed:showing")
 
     def __init__(self, bus_address, pid):

@@ -212,11 +212,13 @@ class AnnouncementsTest(ScreenReaderCase):
         self.heard.wait_for_focus("Zoeken op de pagina")
         wait_for(lambda: self.showing("push button", "Zoeken sluiten"), what="the find bar on screen")
 
-        # The focused entry's description, which a screen reader speaks as
-        # it changes.
+        # Each count announced as it comes, and the last one the focused
+        # entry's description, which a screen reader reads with it.
         def said(text):
+            self.heard.wait_for(lambda e: e["type"] == "object:announcement" and e["data"] == text,
+                                what=f"{text!r} announced")
             wait_for(lambda: [item for item in self.showing("text", "Zoeken op de pagina")
-                              if item["focused"] and item["description"] == text], what=f"{text!r} said")
+                              if item["focused"] and item["description"] == text], what=f"{text!r} described")
         self.x.type_text("holtvenster")
         said("1 van 2")
         self.x.press_key("Return")
