@@ -19,9 +19,14 @@ function waitForRetry(text) {
 // with the web app, so only failure needs handling here; every failure looks
 // the same to the user, whatever its cause.
 async function connect() {
+  // A screen reader says the focused element: the retry button's user hears
+  // the check begin where the button was, not a page that fell silent.
+  const retrying = document.activeElement === retry;
   document.body.classList.remove("waiting");
   retry.hidden = true;
   say.textContent = "Aftrap… we maken verbinding.";
+  if (retrying)
+    say.focus();
   try {
     await window.__ZELVANI__.core.invoke("connect");
   } catch {

@@ -2,6 +2,7 @@
 
 #include "download/download_texts.h"
 #include "support/gobject_ptr_glib.h"
+#include "support/page_focus_gtk.h"
 #include "support/run_on_main_glib.h"
 #include "support/screen_reader_gtk.h"
 #include "support/sliding_bar_gtk.h"
@@ -13,10 +14,18 @@ namespace {
 // Where each row keeps its parts, set when the row is built.
 constexpr const char* label_key = "zelvani-download-label";
 constexpr const char* actions_key = "zelvani-download-actions";
+constexpr const char* announcement_key = "zelvani-download-announcement";
 
 GtkWidget* rows_of(GtkWidget* bar)
 {
     return gtk_bin_get_child(GTK_BIN(bar));
+}
+
+// The message type names an info bar for screen readers ("Information",
+// in English); each row is one of the downloads.
+void name_row(GtkWidget* row)
+{
+    support::name_for_screen_readers(row, std::string(bar_name));
 }
 
 // Connected with g_signal_connect_object, so it never runs after the bar is gone.
@@ -35,6 +44,9 @@ void on_row_destroyed(GtkWidget* row, gpointer data)
 void on_close_clicked(GtkButton*, gpointer row)
 {
     support::assert_main_thread();
+    // The row's buttons had the keyboard, which would go nowhere with them.
+    if (support::has_focus_inside(GTK_WIDGET(row)))
+        support::give_focus_to_page_of(GTK_WIDGET(row));
     gtk_widget_destroy(GTK_WIDGET(row));
 }
 
@@ -75,6 +87,7 @@ GtkWidget* add_row(GtkWidget* bar, const std::string& text)
 {
     GtkWidget* row = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(row), GTK_MESSAGE_INFO);
+    name_row(row);
     GtkWidget* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(row));
 
     GtkWidget* label = gtk_label_new(text.c_str());
@@ -82,6 +95,10 @@ GtkWidget* add_row(GtkWidget* bar, const std::string& text)
     gtk_label_set_xalign(GTK_LABEL(label), 0.0F);
     gtk_widget_set_hexpand(label, TRUE);
     gtk_box_pack_start(GTK_BOX(content), label, TRUE, TRUE, 0);
+    // In the label's place once the download ends, which a screen reader
+    // then says wherever the user is.
+    GtkWidget* announcement = support::new_announcement();
+    gtk_box_pack_start(GTK_BOX(content), announcement, TRUE, TRUE, 0);
 
     GtkWidget* actions = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_box_pack_start(GTK_BOX(content), actions, FALSE, FALSE, 0);
@@ -98,12 +115,21 @@ GtkWidget* add_row(GtkWidget* bar, const std::string& text)
 
     g_object_set_data(G_OBJECT(row), label_key, label);
     g_object_set_data(G_OBJECT(row), actions_key, actions);
+    g_object_set_data(G_OBJECT(row), announcement_key, announcement);
     g_signal_connect_object(row, "destroy", G_CALLBACK(on_row_destroyed), bar, static_cast<GConnectFlags>(0));
     gtk_box_pack_start(GTK_BOX(rows_of(bar)), row, FALSE, FALSE, 0);
     gtk_widget_show_all(row);
     gtk_widget_show(bar);
     gtk_revealer_set_reveal_child(GTK_REVEALER(bar), TRUE);
     return row;
+}
+
+// The end of a download, said once: the progress label gives way to the
+// announcement of the same text.
+void announce_end(GtkWidget* row, const std::string& text)
+{
+    gtk_widget_hide(GTK_WIDGET(label_of(row)));
+    support::announce(GTK_WIDGET(g_object_get_data(G_OBJECT(row), announcement_key)), text);
 }
 
 } // namespace
@@ -136,7 +162,7 @@ void show_download_finished(GtkWidget* row, const std::string& text, std::functi
                             std::function<void()> show_folder)
 {
     support::assert_main_thread();
-    show_download_progress(row, text);
+    announce_end(row, text);
     auto* actions = GTK_WIDGET(g_object_get_data(G_OBJECT(row), actions_key));
     gtk_box_pack_start(GTK_BOX(actions), action_button(open_label, std::move(open)), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(actions), action_button(show_folder_label, std::move(show_folder)), FALSE, FALSE, 0);
@@ -147,7 +173,8 @@ void show_download_failed(GtkWidget* row, const std::string& text)
 {
     support::assert_main_thread();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(row), GTK_MESSAGE_ERROR);
-    show_download_progress(row, text);
+    name_row(row);
+    announce_end(row, text);
 }
 
 } // namespace zelvani::download

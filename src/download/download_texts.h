@@ -23,5 +23,7 @@ std::string kept_text(std::string_view name, std::string_view kept);
 inline constexpr std::string_view open_label = "Openen";
 inline constexpr std::string_view show_folder_label = "Map tonen";
 inline constexpr std::string_view close_label = "Sluiten";
+// What a screen reader calls each row of the bar.
+inline constexpr std::string_view bar_name = "Downloads";
 
 } // namespace zelvani::download

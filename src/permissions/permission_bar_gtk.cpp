@@ -57,12 +57,6 @@ BarState* state_of(GtkWidget* bar)
     return kept ? kept->get() : nullptr;
 }
 
-void describe(GtkWidget* button, const char* description)
-{
-    if (AtkObject* accessible = gtk_widget_get_accessible(button))
-        atk_object_set_description(accessible, description);
-}
-
 // Whole, still and in the window the user works in. A bar sliding in is
 // not yet where a press lands, and a window coming to the front (a pop-up
 // closed under the pointer) shows the user a bar they have not seen.
@@ -88,8 +82,8 @@ void refresh(BarState& state, bool restart = false)
     state.stop_timer();
     const auto left = state.gate.time_left(now);
     const bool open = left == Clock::duration::zero();
-    describe(state.allow, open ? "" : not_yet_answerable);
-    describe(state.deny, open ? "" : not_yet_answerable);
+    support::describe_for_screen_readers(state.allow, open ? "" : not_yet_answerable);
+    support::describe_for_screen_readers(state.deny, open ? "" : not_yet_answerable);
     if (left && !open) {
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*left).count();
         state.opens = support::run_later(std::chrono::milliseconds(ms), [weak = state.weak_from_this()] {

@@ -61,7 +61,7 @@ public:
     // count.
     bool note_key_down(std::uint16_t keycode, std::uint32_t time, Clock::time_point now)
     {
-        if (handed_back(keycode, time))
+        if (take_handed_back(keycode, time))
             return false;
         m_delivered[m_next_delivered] = Delivered { keycode, time, true };
         m_next_delivered = (m_next_delivered + 1) % m_delivered.size();
@@ -79,11 +79,11 @@ public:
     // When the last press came, used or not.
     std::optional<Clock::time_point> last() const { return m_last; }
 
-private:
     // Whether a press of `keycode` at `time` came already: then this is the
     // engine's copy of it, which it uses up. (No hand presses one key twice
-    // in one millisecond.)
-    bool handed_back(std::uint16_t keycode, std::uint32_t time)
+    // in one millisecond.) The window asks too, for a copy that goes to a
+    // widget other than the view.
+    bool take_handed_back(std::uint16_t keycode, std::uint32_t time)
     {
         for (Delivered& delivered : m_delivered) {
             if (delivered.waiting && delivered.keycode == keycode && delivered.time == time) {
@@ -94,6 +94,7 @@ private:
         return false;
     }
 
+private:
     struct Press {
         Clock::time_point at {};
         bool unused = false;

@@ -36,10 +36,18 @@ namespace {
 constexpr auto find_options = static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE)
     | static_cast<guint32>(WEBKIT_FIND_OPTIONS_WRAP_AROUND);
 
+// The entry has the keyboard while the user searches: a screen reader
+// says each new count as it comes, and reads the last with the entry (its
+// description).
 void show_position(FindState& find)
 {
-    if (auto bar = find.bar.lock())
-        gtk_label_set_text(GTK_LABEL(find.status), find.position.text().c_str());
+    if (auto bar = find.bar.lock()) {
+        const std::string text = find.position.text();
+        gtk_label_set_text(GTK_LABEL(find.status), text.c_str());
+        support::describe_for_screen_readers(find.entry, text);
+        if (!text.empty())
+            support::announce_to_screen_readers(find.entry, text);
+    }
 }
 
 WebKitFindController* controller_of(FindState& find)
@@ -94,6 +102,7 @@ void close_bar(FindState& find)
     auto bar = find.bar.lock();
     if (!bar || !gtk_revealer_get_reveal_child(GTK_REVEALER(bar.get())))
         return;
+    // The bar gives the keyboard back to the page as it slides away.
     gtk_revealer_set_reveal_child(GTK_REVEALER(bar.get()), FALSE);
     // Hidden as well, so that the keyboard cannot reach its parts.
     gtk_widget_hide(bar.get());
@@ -102,8 +111,6 @@ void close_bar(FindState& find)
     find.searching = false;
     find.position.clear();
     show_position(find);
-    if (auto view = find.webview.lock())
-        gtk_widget_grab_focus(GTK_WIDGET(view.get()));
 }
 
 void show_bar(FindState& find)
@@ -212,6 +219,7 @@ FindBar::FindBar(WebKitWebView* webview)
     GtkWidget* revealer = support::new_sliding_bar(support::BarEdge::below);
     GtkWidget* row = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(row), GTK_MESSAGE_OTHER);
+    support::name_for_screen_readers(row, std::string(find_bar_name));
     gtk_container_add(GTK_CONTAINER(revealer), row);
     GtkWidget* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(row));
 

@@ -8,6 +8,8 @@ namespace zelvani::windows {
 
 // The find bar's texts, in Dutch like the start page.
 inline constexpr std::string_view find_placeholder = "Zoeken op de pagina";
+// What a screen reader calls the bar: what it is for, as its entry says.
+inline constexpr std::string_view find_bar_name = find_placeholder;
 inline constexpr std::string_view find_not_found = "Niet gevonden";
 inline constexpr std::string_view find_previous_label = "Vorige overeenkomst";
 inline constexpr std::string_view find_next_label = "Volgende overeenkomst";

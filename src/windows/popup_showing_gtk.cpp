@@ -2,7 +2,9 @@
 
 #include "download/downloads_gtk.h"
 #include "support/async_completion_glib.h"
+#include "support/gobject_ptr_glib.h"
 #include "support/main_loop_later_glib.h"
+#include "support/page_focus_gtk.h"
 #include "support/run_on_main_glib.h"
 #include "support/script_string_gtk.h"
 #include "windows/popup_document.h"
@@ -30,6 +32,10 @@ struct Popup : std::enable_shared_from_this<Popup> {
     GdkRectangle features {};
     std::function<void()> shown;
     PopupLife life;
+    // Whether the user was last in this window, while it was on screen:
+    // the toolkit takes that away as it unmaps a closing window.
+    bool in_front = false;
+    std::unique_ptr<support::GWeakPtr<WebKitWebView>> opener_view;
 };
 
 namespace {
@@ -81,6 +87,8 @@ void show_popup(Popup& popup)
         gtk_window_move(popup.window, placement.box.x, placement.box.y);
     gtk_widget_show_all(GTK_WIDGET(popup.window));
     gtk_window_present(popup.window);
+    // The keyboard and the screen reader start in the pop-up's page.
+    support::give_focus_to_page(popup.webview);
 }
 
 void set_title(Popup& popup, WebKitWebView* webview)
@@ -223,6 +231,31 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, 
     return FALSE;
 }
 
+void on_window_active(GObject* window, GParamSpec*, gpointer data)
+{
+    if (gtk_widget_get_mapped(GTK_WIDGET(window)))
+        static_cast<Popup*>(data)->in_front = gtk_window_is_active(GTK_WINDOW(window));
+}
+
+// The keyboard goes back to the page of the window the pop-up was opened
+// from (window `main`'s, for a pop-up of the web app's page), with the
+// screen reader told of its element, when the user was in the pop-up or
+// in that window. A pop-up closing while the user is in another program
+// brings nothing forward, so no page takes the keyboard from it by closing
+// one.
+void focus_opener_page(Popup& popup)
+{
+    const auto opener = popup.opener_view ? popup.opener_view->lock() : support::GObjectPtr<WebKitWebView> {};
+    GtkWidget* top = opener ? gtk_widget_get_toplevel(GTK_WIDGET(opener.get())) : nullptr;
+    if (!top || !GTK_IS_WINDOW(top) || gtk_widget_in_destruction(top) || !gtk_widget_get_visible(top))
+        return;
+    if (popup.in_front)
+        gtk_window_present(GTK_WINDOW(top));
+    else if (!gtk_window_is_active(GTK_WINDOW(top)))
+        return;
+    support::give_focus_to_page(opener.get());
+}
+
 } // namespace
 
 PopupShowing::PopupShowing(GtkWindow* window, WebKitWebView* webview, WebKitWebView* opener,
@@ -242,7 +275,9 @@ PopupShowing::PopupShowing(GtkWindow* window, WebKitWebView* webview, WebKitWebV
     m_popup->allowed = &allowed;
     m_popup->shown = std::move(shown);
     measure_opener(GTK_WIDGET(opener), m_popup->opener, m_popup->screen);
+    m_popup->opener_view = std::make_unique<support::GWeakPtr<WebKitWebView>>(opener);
     Popup* popup = m_popup.get();
+    m_handlers.connect(window, "notify::is-active", G_CALLBACK(on_window_active), popup);
     m_handlers.connect(webview, "load-failed", G_CALLBACK(on_load_failed), popup);
     m_handlers.connect(webview, "ready-to-show", G_CALLBACK(on_ready_to_show), popup);
     m_handlers.connect(webview, "notify::title", G_CALLBACK(on_title), popup);
@@ -257,6 +292,7 @@ PopupShowing::~PopupShowing()
 {
     m_handlers.disconnect_all();
     m_popup->life.destroyed();
+    focus_opener_page(*m_popup);
 }
 
 } // namespace zelvani::windows

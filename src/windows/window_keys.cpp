@@ -53,6 +53,13 @@ KeyAction close_action(Key key, Modifiers m, WindowKind kind)
     return KeyAction::None;
 }
 
+KeyAction pane_action(Key key, Modifiers m)
+{
+    if (key != Key::F6)
+        return KeyAction::None;
+    return plain(m) ? KeyAction::NextPane : only_shift(m) ? KeyAction::PreviousPane : KeyAction::None;
+}
+
 KeyAction page_action(Key key, Modifiers m)
 {
     switch (key) {
@@ -69,6 +76,7 @@ KeyAction page_action(Key key, Modifiers m)
     case Key::P:
         return only_control(m) ? KeyAction::Print : KeyAction::None;
     case Key::F5:
+    case Key::F6:
     case Key::R:
     case Key::Q:
     case Key::W:
@@ -84,6 +92,10 @@ KeyAction key_action(Key key, Modifiers modifiers, WindowKind kind, Showing show
 {
     if (const KeyAction close = close_action(key, modifiers, kind); close != KeyAction::None)
         return close;
+    // A bar may show over the start page too (a download's), and the
+    // keyboard reaches it the same way.
+    if (const KeyAction pane = pane_action(key, modifiers); pane != KeyAction::None)
+        return pane;
     const KeyAction reload = reload_action(key, modifiers);
     if (showing == Showing::StartPage)
         return reload == KeyAction::None ? KeyAction::None : KeyAction::Retry;
@@ -95,7 +107,22 @@ KeyAction key_action(Key key, Modifiers modifiers, WindowKind kind, Showing show
 bool taken_before_page(KeyAction action)
 {
     return action == KeyAction::Back || action == KeyAction::Forward || action == KeyAction::CloseWindow
-        || action == KeyAction::Quit;
+        || action == KeyAction::Quit || action == KeyAction::NextPane || action == KeyAction::PreviousPane;
+}
+
+std::size_t next_pane(const std::vector<bool>& shows, std::size_t from, KeyAction direction)
+{
+    const std::size_t count = shows.size();
+    if (count == 0 || from >= count)
+        return 0;
+    const bool forward = direction != KeyAction::PreviousPane;
+    for (std::size_t step = 1; step < count; ++step) {
+        const std::size_t pane = forward ? (from + step) % count : (from + count - step) % count;
+        // The page takes the keyboard even when a bar covers it.
+        if (pane == 0 || shows[pane])
+            return pane;
+    }
+    return from;
 }
 
 KeyAction button_action(MouseButton button, Showing showing)

@@ -1,10 +1,14 @@
 #include "windows/window_keys_gtk.h"
 
 #include "support/gobject_ptr_glib.h"
+#include "support/page_focus_gtk.h"
+#include "support/real_presses_gtk.h"
 #include "support/run_on_main_glib.h"
+#include "support/sliding_bar_gtk.h"
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace zelvani::windows {
 
@@ -20,6 +24,8 @@ Key key_of(guint keyval)
         return Key::F3;
     case GDK_KEY_F5:
         return Key::F5;
+    case GDK_KEY_F6:
+        return Key::F6;
     case GDK_KEY_f:
         return Key::F;
     case GDK_KEY_g:
@@ -80,6 +86,32 @@ void step_history(WebKitWebView* webview, KeyAction action)
         webkit_web_view_go_forward(webview);
 }
 
+// F6 and Shift+F6: the keyboard goes round the page and the bars that
+// show, whichever subsystem a bar belongs to, onto a bar's first control.
+void move_between_panes(WindowKeys& keys, KeyAction direction)
+{
+    const std::vector<GtkWidget*> bars = support::bars_in(GTK_WIDGET(keys.window()));
+    std::vector<bool> shows { true };
+    GtkWidget* focus = gtk_window_get_focus(keys.window());
+    std::size_t from = focus == GTK_WIDGET(keys.webview()) ? 0 : bars.size() + 1;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        shows.push_back(support::bar_shows(bars[i]));
+        if (support::has_focus_inside(bars[i]))
+            from = i + 1;
+    }
+    const std::size_t to = next_pane(shows, from, direction);
+    if (to == from)
+        return;
+    if (to == 0) {
+        support::give_focus_to_page(keys.webview());
+        return;
+    }
+    // From outside, a bar's round starts at its first control.
+    gtk_window_set_focus(keys.window(), nullptr);
+    if (!gtk_widget_child_focus(bars[to - 1], GTK_DIR_TAB_FORWARD))
+        support::give_focus_to_page(keys.webview());
+}
+
 bool act(WindowKeys& keys, KeyAction action)
 {
     switch (action) {
@@ -116,6 +148,10 @@ bool act(WindowKeys& keys, KeyAction action)
     case KeyAction::Quit:
         keys.quit();
         return true;
+    case KeyAction::NextPane:
+    case KeyAction::PreviousPane:
+        move_between_panes(keys, action);
+        return true;
     }
     return false;
 }
@@ -133,6 +169,27 @@ gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer data)
     support::assert_main_thread();
     auto& keys = *static_cast<WindowKeys*>(data);
     return act(keys, action_for(keys, event));
+}
+
+bool moves_focus(guint keyval)
+{
+    return keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab;
+}
+
+// Runs before the window hands a key to the widget with the focus. A Tab
+// that leaves the page's last element (Shift+Tab: its first) makes the
+// engine move the toolkit's focus out of the view, onto the next bar's
+// control, and then hand the same key back as unhandled, which would move
+// the focus once more and skip that control. So the engine's copy of a Tab
+// is dropped once the focus has left the view; while the view still has it
+// (the engine moved nothing), the toolkit moves it as usual.
+gboolean on_window_key_first(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    support::assert_main_thread();
+    auto& keys = *static_cast<WindowKeys*>(data);
+    if (!moves_focus(event->keyval) || gtk_window_get_focus(keys.window()) == GTK_WIDGET(keys.webview()))
+        return FALSE;
+    return support::real_presses_of(GTK_WIDGET(keys.webview())).take_handed_back(event->hardware_keycode, event->time);
 }
 
 // Runs before the engine, for the keys a page may not keep. Alt+Left and
@@ -176,6 +233,9 @@ WindowKeys::WindowKeys(GtkWindow* window, WebKitWebView* webview, WindowKind kin
 {
     support::assert_main_thread();
     m_handlers.connect(window, "key-press-event", G_CALLBACK(on_window_key), this, true);
+    // Knows the presses the view got from the start, so it knows their copies.
+    support::real_presses_of(GTK_WIDGET(webview));
+    m_handlers.connect(window, "key-press-event", G_CALLBACK(on_window_key_first), this);
     m_handlers.connect(webview, "key-press-event", G_CALLBACK(on_view_key), this);
     m_handlers.connect(webview, "button-press-event", G_CALLBACK(on_view_button), this);
 }

@@ -6,7 +6,11 @@ private bus: `python3 accessibility.py <bus address> <pid> dump` prints the
 application's accessible objects as JSON, `... press <name>` presses the
 last push button of that name, and `... where <name> [<role>]` tells where
 it (or the last object of that role and name) is; `Announcements` keeps a
-probe listening for what the application asks screen readers to say. With
+probe listening for what the application asks screen readers to say, and
+`ScreenReaderEvents` one for the other events a screen reader presents (the
+focus moving, a description changing, a notification showing) of every
+application on the bus, the web view's page among them, which the engine
+serves from its own process. With
 `shell_only`, a look
 leaves out the objects of other processes (the pages' own, which a hung web
 process would not answer before the bus gives up).
@@ -18,6 +22,7 @@ import queue
 import subprocess
 import sys
 import threading
+import time
 
 SYSTEM_PYTHON = "/usr/bin/python3"
 HERE = os.path.abspath(__file__)
@@ -91,6 +96,106 @@ class Announcements:
 
 # -- the probe itself, in its own process -----------------------------------
 
+class ScreenReaderEvents:
+    """What a screen reader hears, from the moment it is made: each event
+    as {"type", "detail", "pid", "role", "name", "description", "data"}, in
+    order. Once `follow` names the shell's process, only the events of it
+    and its children (the engine's web processes) count: the accessibility
+    bus may be shared with the shells of other tests running meanwhile."""
+
+    # The events a screen reader presents: the focus arriving on an
+    # object, the focused object's description changing (the find bar's
+    # count), a notification coming on screen (a finished download).
+    KINDS = ("object:state-changed:focused", "object:property-change:accessible-description", "object:announcement",
+             "object:state-changed:showing")
+
+    def __init__(self, bus_address, pid):
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus_address)
+        env.pop("NO_AT_BRIDGE", None)
+        self.process = subprocess.Popen([SYSTEM_PYTHON, HERE, bus_address, str(pid), "hear"], env=env,
+                                        stdout=subprocess.PIPE, text=True)
+        self.events = queue.Queue()
+        self.seen = []
+        self.root = None
+        self.ours = {}
+        ready = threading.Event()
+
+        def read():
+            for line in self.process.stdout:
+                if line.strip() == "ready":
+                    ready.set()
+                else:
+                    self.events.put(json.loads(line))
+        threading.Thread(target=read, daemon=True).start()
+        if not ready.wait(30):
+            self.stop()
+            raise RuntimeError("the screen reader's listener did not start")
+
+    def follow(self, pid):
+        self.root = pid
+
+    def _of_ours(self, event):
+        pid = event.get("pid") or 0
+        if self.root is None or pid == self.root:
+            return True
+        if pid not in self.ours:
+            self.ours[pid] = self._descends(pid)
+        return self.ours[pid]
+
+    def _descends(self, pid):
+        while pid > 1:
+            try:
+                with open(f"/proc/{pid}/stat") as stat:
+                    pid = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                return False
+            if pid == self.root:
+                return True
+        return False
+
+    def _take(self, event):
+        if self._of_ours(event):
+            self.seen.append(event)
+            return True
+        return False
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(10)
+
+    def wait_for(self, matches, timeout=30, what="an event"):
+        """The first event from now on for which `matches` is true; each
+        event is looked at once, so a second wait sees only later ones."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise TimeoutError(f"no {what} among {self.seen[-20:]}")
+            try:
+                event = self.events.get(timeout=left)
+            except queue.Empty:
+                continue
+            if self._take(event) and matches(event):
+                return event
+
+    def wait_for_focus(self, name, role=None, timeout=30):
+        """The focus arriving on the object named `name` (of `role`)."""
+        return self.wait_for(lambda e: e["type"] == "object:state-changed:focused" and e["detail"] == 1
+                             and e["name"] == name and role in (None, e["role"]),
+                             timeout, what=f"focus on {name!r}")
+
+    def focus_events(self):
+        """The focus events seen so far, and those waiting, by (role, name)."""
+        while True:
+            try:
+                self._take(self.events.get_nowait())
+            except queue.Empty:
+                break
+        return [(e["role"], e["name"]) for e in self.seen
+                if e["type"] == "object:state-changed:focused" and e["detail"] == 1]
+
+
 def _listen(Atspi, pid):
     def heard(event):
         try:
@@ -127,6 +232,7 @@ def _walk(node, out, window=None):
             "name": node.get_name() or "",
             "description": node.get_description() or "",
             "text": _text_of(node),
+            "described_by": _described_by(node),
             "showing": states.contains(_walk.Atspi.StateType.SHOWING),
             "focusable": states.contains(_walk.Atspi.StateType.FOCUSABLE),
             "focused": states.contains(_walk.Atspi.StateType.FOCUSED),
@@ -143,6 +249,18 @@ def _walk(node, out, window=None):
         return
 
 
+def _described_by(node):
+    """The text of what the object's "described by" relation points at,
+    which a screen reader reads with it (the engine's aria-describedby)."""
+    texts = []
+    for relation in node.get_relation_set() or []:
+        if relation.get_relation_type() == _walk.Atspi.RelationType.DESCRIBED_BY:
+            for index in range(relation.get_n_targets()):
+                target = relation.get_target(index)
+                texts.append(_text_of(target) or target.get_name() or "")
+    return " ".join(texts)
+
+
 def _text_of(node):
     text = node.get_text_iface()
     if not text:
@@ -157,6 +275,10 @@ def _main(bus_address, pid, command, *args):
     Atspi.init()
     if command == "listen":
         _listen(Atspi, int(pid))
+        return
+    if command == "hear":
+        _walk.Atspi = Atspi
+        _hear(Atspi)
         return
     _walk.Atspi = Atspi
     _walk.only_pid = int(pid) if os.environ.get("ZELVANI_PROBE_SHELL_ONLY") else None
@@ -179,6 +301,26 @@ def _main(bus_address, pid, command, *args):
             return
         box = node.get_component_iface().get_extents(Atspi.CoordType.WINDOW)
         print(json.dumps([box.x + box.width // 2, box.y + box.height // 2]))
+
+
+def _hear(Atspi):
+    from gi.repository import GLib
+
+    def heard(event):
+        try:
+            source = event.source
+            data = event.any_data
+            print(json.dumps({"type": event.type, "detail": event.detail1, "pid": source.get_process_id(),
+                              "role": source.get_role_name(),
+                              "name": source.get_name() or "", "description": source.get_description() or "",
+                              "data": data if isinstance(data, str) else None}), flush=True)
+        except Exception:  # an object gone meanwhile, whose news no one hears
+            pass
+    listener = Atspi.EventListener.new(heard)
+    for kind in ScreenReaderEvents.KINDS:
+        listener.register(kind)
+    GLib.idle_add(lambda: print("ready", flush=True) and False)
+    GLib.MainLoop().run()
 
 
 if __name__ == "__main__":

@@ -170,7 +170,8 @@ class FindBarTest(KeysTestCase):
         wait_for(lambda: self.status_shows(text), what=f"the find bar saying {text!r}")
 
     def entry(self):
-        found = [item for item in self.showing() if item["name"] == "Zoeken op de pagina"]
+        # The bar around it bears the same name.
+        found = [item for item in self.showing() if item["name"] == "Zoeken op de pagina" and item["role"] != "info bar"]
         return found[0] if found else None
 
     def focused_entry(self):

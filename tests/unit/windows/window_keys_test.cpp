@@ -112,3 +112,37 @@ TEST(WindowKeys, HistoryNeverStepsOntoTheStartPage)
         EXPECT_EQ(may_step_to(c.uri), c.may);
     }
 }
+
+TEST(WindowKeys, F6GoesRoundThePageAndTheBarsThatShowBeforeThePageSeesIt)
+{
+    EXPECT_EQ(key_action(Key::F6, none, WindowKind::Main, Showing::WebApp), KeyAction::NextPane);
+    EXPECT_EQ(key_action(Key::F6, shift, WindowKind::Popup, Showing::WebApp), KeyAction::PreviousPane);
+    // A download's bar may show over the start page.
+    EXPECT_EQ(key_action(Key::F6, none, WindowKind::Main, Showing::StartPage), KeyAction::NextPane);
+    EXPECT_EQ(key_action(Key::F6, ctrl, WindowKind::Main, Showing::WebApp), KeyAction::None);
+    EXPECT_TRUE(taken_before_page(KeyAction::NextPane));
+    EXPECT_TRUE(taken_before_page(KeyAction::PreviousPane));
+
+    struct Case {
+        const char* name;
+        std::vector<bool> shows; // the page first, then the bars in the order they sit
+        std::size_t from;
+        KeyAction direction;
+        std::size_t want;
+    };
+    constexpr auto next = KeyAction::NextPane;
+    constexpr auto previous = KeyAction::PreviousPane;
+    const Case cases[] = {
+        { "from the page to the first bar that shows", { true, false, true, true }, 0, next, 2 },
+        { "on to the next that shows", { true, true, false, true }, 1, next, 3 },
+        { "from the last bar back to the page", { true, true, false, true }, 3, next, 0 },
+        { "back from the page to the last bar that shows", { true, true, true, false }, 0, previous, 2 },
+        { "back from the first bar to the page", { true, true, true, false }, 1, previous, 0 },
+        { "no bar shows: the keyboard stays", { true, false, false }, 0, next, 0 },
+        { "from a bar gone from sight", { true, false, true }, 1, next, 2 },
+        { "the keyboard elsewhere goes to the page", { true, true }, 5, next, 0 },
+        { "a window without panes", {}, 0, next, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(next_pane(c.shows, c.from, c.direction), c.want) << c.name;
+}
