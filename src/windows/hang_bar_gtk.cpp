@@ -1,6 +1,6 @@
 #include "windows/hang_bar_gtk.h"
 
-#include "permissions/answer_gate.h"
+#include "permissions/answer_buttons_gtk.h"
 #include "support/async_completion_glib.h"
 #include "support/gobject_ptr_glib.h"
 #include "support/main_loop_later_glib.h"
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace zelvani::windows {
@@ -25,15 +26,10 @@ namespace zelvani::windows {
 struct HangState : std::enable_shared_from_this<HangState> {
     support::GWeakPtr<GtkWidget> bar; // the revealer
     support::GWeakPtr<WebKitWebView> webview;
-    GtkWidget* wait = nullptr;
-    GtkWidget* stop = nullptr;
-    GtkWindow* window = nullptr; // the window it is in, once it is in one
+    std::optional<permissions::AnswerButtons> buttons;
     HangWatch watch;
-    permissions::AnswerGate gate;
     bool shown = false;
-    bool key_counts = false; // whether the window's last key press may press a button
-    guint check = 0;         // the timeout for the watch's next look at the time
-    guint opens = 0;         // the timeout for the moment a press may count
+    guint check = 0; // the timeout for the watch's next look at the time
     // A click's own question to the page (see on_view_click).
     bool probing = false;
     bool probe_unanswered = false;
@@ -45,7 +41,6 @@ struct HangState : std::enable_shared_from_this<HangState> {
     ~HangState()
     {
         remove_source(check);
-        remove_source(opens);
         remove_source(probe_deadline);
     }
 
@@ -66,72 +61,20 @@ constexpr const char* bar_text =
 constexpr const char* wait_label = "_Wachten";
 constexpr const char* stop_label = "Pagina _stoppen";
 
-using Gate = permissions::AnswerGate;
-
-void describe(GtkWidget* button, const char* description)
-{
-    if (AtkObject* accessible = gtk_widget_get_accessible(button))
-        atk_object_set_description(accessible, description);
-}
-
-// Whole, still and in the window the user works in, as the question bar
-// counts it: a bar sliding in under a click meant for the frozen page is
-// not yet where a press lands.
-bool on_screen(const HangState& hang, GtkWidget* bar)
-{
-    auto* revealer = GTK_REVEALER(bar);
-    return gtk_revealer_get_reveal_child(revealer) && gtk_revealer_get_child_revealed(revealer)
-        && gtk_widget_get_mapped(bar) && hang.window && gtk_window_is_active(hang.window);
-}
-
-// Brings the gate up to date with what is on screen. Until it opens, the
-// buttons say so to screen readers, and a timeout clears that when it does.
-void refresh_gate(HangState& hang)
-{
-    const auto bar = hang.bar.lock();
-    if (!bar)
-        return;
-    const auto now = Gate::Clock::now();
-    if (!on_screen(hang, bar.get()))
-        hang.gate.hidden();
-    else if (!hang.gate.showing())
-        hang.gate.shown(now);
-    HangState::remove_source(hang.opens);
-    const auto left = hang.gate.time_left(now);
-    const bool open = left == Gate::Clock::duration::zero();
-    describe(hang.wait, open ? "" : permissions::not_yet_answerable);
-    describe(hang.stop, open ? "" : permissions::not_yet_answerable);
-    if (left && !open) {
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*left);
-        hang.opens = support::run_later(ms, [weak = hang.weak_from_this()] {
-            if (const auto alive = weak.lock()) {
-                alive->opens = 0; // this source ends when it returns
-                refresh_gate(*alive);
-            }
-        });
-    }
-}
-
-void show_bar(HangState& hang, GtkWidget* bar)
+void show_bar(GtkWidget* bar)
 {
     gtk_widget_show(bar);
     gtk_revealer_set_reveal_child(GTK_REVEALER(bar), TRUE);
     // Said, not focused: the user may be typing elsewhere, and the page
     // may yet come back.
     support::announce_to_screen_readers(bar, bar_text);
-    refresh_gate(hang);
 }
 
-void hide_bar(HangState& hang, GtkWidget* bar)
+void hide_bar(GtkWidget* bar)
 {
-    const bool had_focus = hang.window && gtk_window_get_focus(hang.window)
-        && gtk_widget_is_ancestor(gtk_window_get_focus(hang.window), bar);
     gtk_revealer_set_reveal_child(GTK_REVEALER(bar), FALSE);
     // Hidden as well, so that the keyboard cannot reach its parts.
     gtk_widget_hide(bar);
-    if (auto view = hang.webview.lock(); view && had_focus)
-        gtk_widget_grab_focus(GTK_WIDGET(view.get()));
-    refresh_gate(hang);
 }
 
 void apply(HangState& hang, HangWatch::Verdict verdict)
@@ -143,9 +86,9 @@ void apply(HangState& hang, HangWatch::Verdict verdict)
     if (verdict.show_bar != hang.shown) {
         hang.shown = verdict.show_bar;
         if (hang.shown)
-            show_bar(hang, bar.get());
+            show_bar(bar.get());
         else
-            hide_bar(hang, bar.get());
+            hide_bar(bar.get());
     }
     if (!verdict.check_at)
         return;
@@ -218,27 +161,11 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
     apply(hang, hang.watch.process_ended());
 }
 
-// Whether the press that clicked a button counts: a click or key once the
-// bar has been on screen a moment, and then no key held since before (its
-// repeats press the focused button, or the one whose Alt+letter it is,
-// again and again). A button the keyboard activates clicks on the key's
-// press, its release, or a moment later with no event at all.
-bool press_counts(const HangState& hang)
-{
-    if (!hang.gate.takes_press_at(Gate::Clock::now()))
-        return false;
-    GdkEvent* event = gtk_get_current_event();
-    const bool by_key = !event || event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE;
-    if (event)
-        gdk_event_free(event);
-    return !by_key || hang.key_counts;
-}
-
 void on_wait(GtkButton*, gpointer data)
 {
     support::assert_main_thread();
     auto& hang = *static_cast<HangState*>(data);
-    if (!press_counts(hang))
+    if (!hang.buttons->take_press())
         return;
     apply(hang, hang.watch.wait_chosen(HangWatch::Clock::now()));
 }
@@ -247,7 +174,7 @@ void on_stop(GtkButton*, gpointer data)
 {
     support::assert_main_thread();
     auto& hang = *static_cast<HangState*>(data);
-    if (!hang.shown || !press_counts(hang))
+    if (!hang.shown || !hang.buttons->take_press())
         return;
     const auto view = hang.webview.lock();
     apply(hang, hang.watch.process_ended());
@@ -257,75 +184,11 @@ void on_stop(GtkButton*, gpointer data)
         webkit_web_view_terminate_web_process(view.get());
 }
 
-// A click on a button that may not count yet never reaches it, so the
-// button neither shows it pressed nor clicks when it is let go.
-gboolean on_button_event(GtkWidget*, GdkEvent* event, gpointer data)
-{
-    switch (event->type) {
-    case GDK_BUTTON_PRESS:
-    case GDK_2BUTTON_PRESS:
-    case GDK_3BUTTON_PRESS:
-    case GDK_TOUCH_BEGIN:
-        return !static_cast<HangState*>(data)->gate.takes_press_at(
-            permissions::event_moment(Gate::Clock::now(), gdk_event_get_time(event)));
-    default:
-        return FALSE;
-    }
-}
-
-// Every key of the window passes here before the widget with the focus
-// or the window's Alt+letter keys see it, so the gate knows which keys are
-// down, wherever they went.
-gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer data)
-{
-    auto& hang = *static_cast<HangState*>(data);
-    if (event->type == GDK_KEY_RELEASE)
-        hang.gate.key_released(event->hardware_keycode);
-    else
-        hang.key_counts = hang.gate.key_pressed(event->hardware_keycode,
-                                                permissions::event_moment(Gate::Clock::now(), event->time));
-    return FALSE;
-}
-
-void on_window_active(GObject* window, GParamSpec*, gpointer data)
-{
-    auto& hang = *static_cast<HangState*>(data);
-    if (!gtk_window_is_active(GTK_WINDOW(window)))
-        hang.gate.keys_forgotten();
-    refresh_gate(hang);
-}
-
-void on_gate_changed(GObject*, GParamSpec*, gpointer data)
-{
-    refresh_gate(*static_cast<HangState*>(data));
-}
-
-void on_mapped_or_not(GtkWidget*, gpointer data)
-{
-    refresh_gate(*static_cast<HangState*>(data));
-}
-
-// The bar learns its window once it is in one, and watches whether it is
-// the active one as long as the bar lives.
-void on_hierarchy_changed(GtkWidget* bar, GtkWidget*, gpointer data)
-{
-    const auto hang = static_cast<HangState*>(data)->shared_from_this();
-    GtkWidget* top = gtk_widget_get_toplevel(bar);
-    if (hang->window || !GTK_IS_WINDOW(top))
-        return;
-    hang->window = GTK_WINDOW(top);
-    support::connect_sharing(top, "key-press-event", G_CALLBACK(on_window_key), hang, G_OBJECT(bar));
-    support::connect_sharing(top, "key-release-event", G_CALLBACK(on_window_key), hang, G_OBJECT(bar));
-    support::connect_sharing(top, "notify::is-active", G_CALLBACK(on_window_active), hang, G_OBJECT(bar));
-    refresh_gate(*hang);
-}
-
 GtkWidget* answer_button(const std::shared_ptr<HangState>& hang, const char* label, GCallback clicked)
 {
     GtkWidget* button = gtk_button_new_with_mnemonic(label);
     gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
     support::connect_sharing(button, "clicked", clicked, hang);
-    support::connect_sharing(button, "event", G_CALLBACK(on_button_event), hang);
     return button;
 }
 
@@ -351,17 +214,14 @@ HangBar::HangBar(WebKitWebView* webview)
     gtk_box_pack_start(GTK_BOX(content), label, TRUE, TRUE, 0);
 
     GtkWidget* actions = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-    hang->wait = answer_button(hang, wait_label, G_CALLBACK(on_wait));
-    hang->stop = answer_button(hang, stop_label, G_CALLBACK(on_stop));
-    gtk_box_pack_start(GTK_BOX(actions), hang->wait, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(actions), hang->stop, FALSE, FALSE, 0);
+    GtkWidget* wait = answer_button(hang, wait_label, G_CALLBACK(on_wait));
+    GtkWidget* stop = answer_button(hang, stop_label, G_CALLBACK(on_stop));
+    hang->buttons.emplace(revealer, std::initializer_list<GtkWidget*> { wait, stop });
+    gtk_box_pack_start(GTK_BOX(actions), wait, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(actions), stop, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(content), actions, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(revealer), row);
 
-    support::connect_sharing(revealer, "notify::child-revealed", G_CALLBACK(on_gate_changed), hang);
-    support::connect_sharing(revealer, "map", G_CALLBACK(on_mapped_or_not), hang);
-    support::connect_sharing(revealer, "unmap", G_CALLBACK(on_mapped_or_not), hang);
-    support::connect_sharing(revealer, "hierarchy-changed", G_CALLBACK(on_hierarchy_changed), hang);
     // The view outlives the bar: its handlers end with it.
     support::connect_sharing(webview, "notify::is-web-process-responsive", G_CALLBACK(on_responsive), hang,
                              G_OBJECT(revealer));
