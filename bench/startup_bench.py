@@ -36,12 +36,14 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from harness import XServer, base_environment, descendants, remove_tree, retry_button_shown, terminate, wait_for  # noqa: E402
 from services import SessionBus, WebServer  # noqa: E402
 
+import bench_pages  # noqa: E402
+
 TICKS = os.sysconf("SC_CLK_TCK")
 PAGE_SIZE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 
-# The page every program shows for the web app: the start page's own ball,
-# markup and styles, with a script that reports its load and then runs the
-# page-call measurements when the benchmark hands it the step.
+# The script at the end of every web app page (bench_pages.py): it reports
+# the page's load and then runs the page-call measurements when the
+# benchmark hands it the step.
 BENCH_SCRIPT = """<script>
 "use strict";
 function report(value) { return fetch("/report", { method: "POST", body: JSON.stringify(value) }); }
@@ -109,17 +111,6 @@ async function steps() {
   }
 }
 </script>"""
-
-
-def bench_page():
-    with open(os.path.join(ROOT, "offline", "index.html"), encoding="utf-8") as source:
-        html = source.read()
-    return html.replace('<script src="start.js"></script>', BENCH_SCRIPT)
-
-
-def read_file(path):
-    with open(path, encoding="utf-8") as source:
-        return source.read()
 
 
 # -- the process tree ------------------------------------------------------
@@ -233,9 +224,11 @@ class Launch:
         self.server.httpd.handle_error = lambda *args: None
         self.config_seen_at = None
         self.release = threading.Event()
-        page = bench.page
-        self.server.page("/app/", page)
-        self.server.routes["/app/start.css"] = (200, "text/css", bench.css, {})
+        # The web app under /app/; the start page's copy, which the bare
+        # window shows in the start page's states, under /start-copy/.
+        for prefix, routes in (("/app/", bench.routes), ("/start-copy/", bench.start_copy)):
+            for name, (content_type, body) in routes.items():
+                self.server.routes[prefix + name] = (200, content_type, body, {})
         self.server.routes["/api/config"] = self._config_route(config)
         self.env = base_environment(bench.x.name)
         if program.warm:
@@ -351,8 +344,8 @@ class Bench:
         self.shim = os.path.join(build, "bench", "libzelvani_bench_trace.so")
         bare = os.path.join(build, "bench", "zelvani_bare_window")
         zelvani = os.path.abspath(options.zelvani or os.path.join(build, "zelvani"))
-        self.page = bench_page()
-        self.css = read_file(os.path.join(ROOT, "offline", "start.css"))
+        self.routes = bench_pages.routes(options.page, BENCH_SCRIPT)
+        self.start_copy = bench_pages.routes("start", BENCH_SCRIPT)
         self.programs = [Program("zelvani", "zelvani", [zelvani])]
         for extra in options.extra:
             label, path = extra.split("=", 1)
@@ -362,8 +355,8 @@ class Bench:
         if options.sandbox:
             self.programs += [Program("bare-sandbox", "bare", [bare, "--sandbox"]),
                               Program("bare-nocomp-sandbox", "bare", [bare, "--no-compositing", "--sandbox"])]
-        # Another engine's app window, only where the machine has one: the
-        # benchmark never installs it.
+        # Another engine's app window, where the machine has one
+        # (scripts/bench.sh installs it).
         chromium = shutil.which("chromium")
         if chromium:
             # No calls home: on a closed network they only fail, many at a time.
@@ -546,7 +539,7 @@ class Bench:
             self.prime(program)
         launch = Launch(self, program, "hold" if state == "checking" else "fail")
         try:
-            launch.start(f"/app/?state={state}")
+            launch.start(f"/start-copy/?state={state}")
             if program.kind == "zelvani":
                 wait_for(lambda: launch.config_seen_at, timeout=120, what="the server check")
                 # The check starts with the process, long before the window:
@@ -659,6 +652,15 @@ def main():
                         help="first: every start on an empty home folder (default); warm: every program "
                              "again on its own home folder and server address, kept across rounds, so each "
                              "measured start is a daily one; both: each program both ways, side by side")
+    parser.add_argument("--page", choices=bench_pages.PAGES, default="app",
+                        help="the web app page: app, a small page of its own (default); heavy, a few hundred "
+                             "DOM nodes, a web font and a script bundle of a few hundred KB; start, the start "
+                             "page's own markup and style sheet, as measured before")
+    parser.add_argument("--all-day", type=float, metavar="MINUTES",
+                        help="instead of start-ups: the shell and the bare window (no compositing, sandbox on) "
+                             "side by side this long on a busy page, their memory over time (all_day.py)")
+    parser.add_argument("--sample-seconds", type=float, default=30.0,
+                        help="how often the all-day session reads memory (default 30)")
     parser.add_argument("--quick", action="store_true", help="2 rounds, no warm-up, 3 s CPU windows")
     parser.add_argument("--traces", metavar="DIR", help="keep each start's event trace in this folder")
     parser.add_argument("--json", help="also write every sample to this file")
@@ -672,8 +674,21 @@ def main():
         # Inherited by every process the benchmark starts.
         os.sched_setaffinity(0, options.cpus)
 
+    if options.all_day:
+        options.sandbox = True
+        options.only = options.only or ["zelvani", "bare-nocomp-sandbox"]
+        options.page = "busy"
     print(f"machine: {machine()}", file=sys.stderr)
     bench = Bench(options)
+    if options.all_day:
+        import all_day
+        started_load = os.getloadavg()
+        print(f"machine: {machine()}")
+        all_day.run(bench, options.all_day, options.sample_seconds, sys.stdout)
+        ended_load = os.getloadavg()
+        print(f"\nload average (1, 5, 15 min) at start {started_load[0]:.2f} {started_load[1]:.2f} "
+              f"{started_load[2]:.2f}, at end {ended_load[0]:.2f} {ended_load[1]:.2f} {ended_load[2]:.2f}")
+        return
     started_load = os.getloadavg()
     bench.run()
     ended_load = os.getloadavg()
@@ -682,6 +697,7 @@ def main():
           f"at end {ended_load[0]:.2f} {ended_load[1]:.2f} {ended_load[2]:.2f}")
     if options.latency:
         print(f"server {options.latency:g} ms away (each new connection and each answer waits one round trip)")
+    print(f"web app page: {options.page}")
     print(f"{options.runs} measured rounds after {options.warmup} warm-up; CPU windows {options.cpu_seconds:g} s "
           f"(start page checking at most 9 s); times in ms from exec\n")
     bench.print_table(sys.stdout)
