@@ -78,6 +78,7 @@ def run(bench, minutes, sample_seconds, out):
         bench.bus.stop()
         remove_tree(bench.bus.directory)
         bench.x.stop()
+        bench.forget()
     print_report(samples, busy, minutes, sample_seconds, out)
 
 

@@ -201,9 +201,10 @@ def dom_nodes(html):
 # Every 30 s it reports what it has done.
 BUSY_SCRIPT = """<script>
 "use strict";
-const zelvani = window.__ZELVANI__ && window.__ZELVANI__.core;
+// A second classic script: its names must not clash with the bench script's.
+const shell = window.__ZELVANI__ && window.__ZELVANI__.core;
 const counts = JSON.parse(sessionStorage.getItem("busy") || '{"ticks":0,"notified":0,"failed":0,"reloads":0}');
-if (zelvani) zelvani.invoke("enable_notifications", {}).catch(() => {});
+if (shell) shell.invoke("enable_notifications", {}).catch(() => {});
 const list = document.getElementById("churn");
 function churn(tick) {
   const items = document.createDocumentFragment();
@@ -220,8 +221,8 @@ setInterval(() => {
   history.pushState({ tick }, "", "/app/?route=" + (tick % 60));
   churn(tick);
   if (!document.hasFocus()) {
-    if (zelvani)
-      zelvani.invoke("notify", { title: "Nieuw bericht", body: "Bericht " + tick })
+    if (shell)
+      shell.invoke("notify", { title: "Nieuw bericht", body: "Bericht " + tick })
         .then(() => ++counts.notified, () => ++counts.failed);
     else
       ++counts.notified;

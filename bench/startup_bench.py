@@ -192,19 +192,47 @@ class Program:
     home folder (its data and cache) against a server at the same address,
     as on a user's daily start; the others start on an empty one."""
 
-    def __init__(self, label, kind, argv, warm=False, env=None):
+    def __init__(self, label, kind, argv, warm=False, env=None, start_page=None):
         self.label, self.kind, self.argv, self.warm = label, kind, argv, warm
+        # A program that shows a start page first: its scheme's prefix, the
+        # page's address and its `connect` call's address.
+        self.start_page = start_page or (ZELVANI_START_PAGE if kind == "zelvani" else None)
         self.env = env or {}
         self.home = tempfile.mkdtemp(prefix="zelvani-warm-home-") if warm else None
         self.port = free_port() if warm else 0
         self.primed = False
 
     def warm_twin(self):
-        return Program(self.label + " warm", self.kind, self.argv, warm=True, env=self.env)
+        return Program(self.label + " warm", self.kind, self.argv, warm=True, env=self.env,
+                       start_page=self.start_page)
 
     def forget(self):
         if self.home:
             remove_tree(self.home)
+
+
+ZELVANI_START_PAGE = ("zelvani:", "zelvani://localhost/", "ipc://localhost/connect")
+# The bare window's copy of the start page (bare_window.cpp --start-page):
+# the same files on a scheme of its own, its `connect` a POST that loads the
+# web app, and nothing else of the shell.
+BARE_START_PAGE = ("bench:", "bench://localhost/", "bench://localhost/next")
+
+
+def bare_start_page_folder():
+    """The start page's three files, its script's `connect` call made a
+    request the bare window answers by loading the web app."""
+    folder = tempfile.mkdtemp(prefix="zelvani-bench-start-page-")
+    for name in ("index.html", "start.css", "start.js"):
+        with open(os.path.join(ROOT, "offline", name), encoding="utf-8") as source:
+            text = source.read()
+        if name == "start.js":
+            call = 'await window.__ZELVANI__.core.invoke("connect");'
+            if call not in text:
+                raise SystemExit("start.js no longer makes the connect call the bare window's copy replaces")
+            text = text.replace(call, 'await fetch("bench://localhost/next", { method: "POST" });')
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
+            out.write(text)
+    return folder
 
 
 def free_port():
@@ -286,6 +314,9 @@ class Launch:
             pass
         return events
 
+    def app_prefix(self):
+        return self.server.origin + "/app/"
+
     def first(self, event, detail_prefix=""):
         return self.nth(1, event, detail_prefix)
 
@@ -302,9 +333,9 @@ class Launch:
         return sum(1 for _, name, detail in self.trace() if name == event and detail.startswith(detail_prefix))
 
     def start_page_loaded(self):
-        committed = self.first("load-committed", "zelvani:")
+        committed = self.first("load-committed", self.program.start_page[0])
         finished = self.first_after("load-finished", committed)
-        started = self.first("load-started", "http")
+        started = self.first("load-started", self.app_prefix())
         return finished if finished is not None and (started is None or finished <= started) else None
 
     def first_after(self, event, after, detail_prefix=""):
@@ -350,11 +381,16 @@ class Bench:
         for extra in options.extra:
             label, path = extra.split("=", 1)
             self.programs.append(Program(label, "zelvani", [os.path.abspath(path)]))
+        self.start_page_folder = None
         self.programs += [Program("bare", "bare", [bare]),
                           Program("bare-nocomp", "bare", [bare, "--no-compositing"])]
         if options.sandbox:
+            self.start_page_folder = bare_start_page_folder()
             self.programs += [Program("bare-sandbox", "bare", [bare, "--sandbox"]),
-                              Program("bare-nocomp-sandbox", "bare", [bare, "--no-compositing", "--sandbox"])]
+                              Program("bare-nocomp-sandbox", "bare", [bare, "--no-compositing", "--sandbox"]),
+                              Program("bare-start-page", "bare",
+                                      [bare, "--no-compositing", "--sandbox", "--start-page", self.start_page_folder],
+                                      start_page=BARE_START_PAGE)]
         # Another engine's app window, where the machine has one
         # (scripts/bench.sh installs it).
         chromium = shutil.which("chromium")
@@ -401,7 +437,7 @@ class Bench:
                       f"{'' if measured else ' (warm-up)'} load {os.getloadavg()[0]:.2f}", file=sys.stderr, flush=True)
                 for program in self.programs:
                     self.app_run(program, measured)
-                    if self.options.states and program.kind != "peer":
+                    if self.options.states and program.kind != "peer" and program.start_page != BARE_START_PAGE:
                         self.state_run(program, "checking", measured)
                         self.state_run(program, "retry", measured)
         finally:
@@ -410,6 +446,11 @@ class Bench:
             self.bus.stop()
             remove_tree(self.bus.directory)
             self.x.stop()
+            self.forget()
+
+    def forget(self):
+        if self.start_page_folder:
+            remove_tree(self.start_page_folder)
 
     def app_run(self, program, measured):
         if program.warm and not program.primed:
@@ -439,16 +480,29 @@ class Bench:
             self.record(program, "  web view mapped", launch.first("view-mapped"))
             self.record(program, "  web view first drawn", launch.first("view-drawn"))
             self.record(program, "  first web process started", launch.first("web-process-started"))
-            if program.kind == "zelvani":
-                self.record(program, "  start page asked for", launch.first("load-uri", "zelvani:"))
-                self.record(program, "  start page requested", launch.first("scheme-request", "zelvani:"))
-                self.record(program, "  start page answered", launch.first("scheme-answer", "zelvani:"))
-                self.record(program, "  start page committed", launch.first("load-committed", "zelvani:"))
+            app_page = launch.app_prefix()
+            if program.start_page:
+                scheme, page, connect = program.start_page
+                self.record(program, "  start page asked for", launch.first("load-uri", scheme))
+                self.record(program, "  start page requested", launch.first("scheme-request", scheme))
+                self.record(program, "  start page answered", launch.first("scheme-answer", scheme))
+                self.record(program, "  start page committed", launch.first("load-committed", scheme))
                 self.record(program, "  start page style sheet requested",
-                            launch.first("scheme-request", "zelvani://localhost/start.css"))
+                            launch.first("scheme-request", page + "start.css"))
                 self.record(program, "  start page script requested",
-                            launch.first("scheme-request", "zelvani://localhost/start.js"))
-                self.record(program, "  connect called", launch.first("scheme-request", "ipc://localhost/connect"))
+                            launch.first("scheme-request", page + "start.js"))
+                self.record(program, "  connect called", launch.first("scheme-request", connect))
+                connect_at = launch.first("scheme-request", connect)
+                self.record(program, "  connect answered", launch.first("scheme-answer", connect))
+                self.record(program, "  app navigation asked for", launch.first_after("load-uri", connect_at, app_page))
+                # The start page is often still loading when the web app's
+                # navigation is asked for: the engine takes that one up only
+                # once its main thread is done with the start page. The view
+                # already names the web app's address by then, so the start
+                # page's load is the first to finish before the web app's
+                # starts.
+                self.record(program, "  start page loaded", launch.start_page_loaded())
+            if program.kind == "zelvani":
                 self.record(program, "  server check started", launch.first("check-request"))
                 if launch.config_seen_at:
                     self.record(program, "  /api/config requested", launch.config_seen_at - launch.exec_at)
@@ -456,7 +510,6 @@ class Bench:
                 # The filter's rules: compiled (or looked up) once for the
                 # empty list when the window is made, then for the server's
                 # origins when connect navigates; the second waits on them.
-                connect_at = launch.first("scheme-request", "ipc://localhost/connect")
                 self.record(program, "  filter rules compiled, window", launch.first("filter-compiled"))
                 self.record(program, "  filter rules looked up, window", launch.first("filter-looked-up"))
                 self.record(program, "  filter rules compile asked, connect",
@@ -465,20 +518,12 @@ class Bench:
                             launch.first_after("filter-compiled", connect_at))
                 self.record(program, "  filter rules looked up, connect",
                             launch.first_after("filter-looked-up", connect_at))
-                self.record(program, "  connect answered", launch.first("scheme-answer", "ipc://localhost/connect"))
-                # After connect: the shell's earlier load of the server is
-                # the throwaway one that opens the engine's connection.
+                # The shell's earlier load of the server is the throwaway
+                # one that opens the engine's connection.
                 self.record(program, "  server connection asked for", launch.first("load-uri", "http"))
-                self.record(program, "  app navigation asked for", launch.first_after("load-uri", connect_at, "http"))
-                # The start page is often still loading when the web app's
-                # navigation is asked for: the engine starts that one only
-                # once the start page has finished. The view already names
-                # the web app's address by then, so the start page's load is
-                # the first to finish before the web app's starts.
-                self.record(program, "  start page loaded", launch.start_page_loaded())
-            self.record(program, "  app navigation: engine asks the policy", launch.first("policy-asked", "http"))
-            self.record(program, "  app navigation started", launch.first("load-started", "http"))
-            self.record(program, "  app navigation committed", launch.first("load-committed", "http"))
+            self.record(program, "  app navigation: engine asks the policy", launch.first("policy-asked", app_page))
+            self.record(program, "  app navigation started", launch.first("load-started", app_page))
+            self.record(program, "  app navigation committed", launch.first("load-committed", app_page))
             self.record(program, "  second web process started (swap)", launch.nth(2, "web-process-started"))
             # The engine's connection to the server: opened ahead of the
             # request (a preconnect) or with it, one round trip later.
@@ -489,7 +534,7 @@ class Bench:
             self.record(program, "  app document time origin", load["origin"] - launch.exec_at)
             self.record(program, "  app response end", load["origin"] + load["responseEnd"] - launch.exec_at)
             self.record(program, "  app navigation → load",
-                        load["load"] - launch.exec_at - (launch.first("load-started", "http") or 0))
+                        load["load"] - launch.exec_at - (launch.first("load-started", app_page) or 0))
             time.sleep(3)  # the figures are of a settled page
             pss, rss, uss, dirty, unreadable = memory_kb(process_tree(launch.process.pid))
             self.record(program, "PSS MB", pss / 1024)
