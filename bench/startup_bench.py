@@ -368,6 +368,22 @@ class Launch:
 
 # -- the measurements ------------------------------------------------------
 
+class BenchXServer(XServer):
+    def windows_of(self, pid):
+        """The mapped top-level windows that process `pid` made (its
+        _NET_WM_PID), the program's own and its helpers' alike."""
+        atom = self.display.intern_atom("_NET_WM_PID")
+        found = []
+        for window in self.top_windows():
+            try:
+                value = window.get_full_property(atom, 0)  # any type
+                if value and pid in list(value.value) and window.get_attributes().map_state == 2:
+                    found.append(window)
+            except Exception:  # gone while we looked
+                continue
+        return found
+
+
 class Bench:
     def __init__(self, options):
         self.options = options
@@ -428,7 +444,7 @@ class Bench:
             self.results[program.label].setdefault(name, []).append(value)
 
     def run(self):
-        self.x = XServer(1600, 1200)
+        self.x = BenchXServer(1600, 1200)
         self.bus = SessionBus()
         try:
             for round_number in range(self.options.warmup + self.options.runs):
@@ -549,10 +565,29 @@ class Bench:
             self.record(program, "CPU % app animating: tree", tree)
             self.record(program, "CPU % app animating: X server", x)
             self.record(program, "CPU % app animating: sum", tree + x)
+            if self.options.hidden:
+                self.hidden_run(launch, program)
             if self.options.calls and program.kind != "peer":
                 self.server_step(launch, program)
         finally:
             launch.stop()
+
+    def hidden_run(self, launch, program):
+        """CPU with the program's windows unmapped, as a minimised window is:
+        the page is hidden and should cost nothing."""
+        windows = self.x.windows_of(launch.process.pid)
+        if not windows:
+            return
+        for window in windows:
+            window.unmap()
+        self.x.display.sync()
+        time.sleep(1)  # the engine's last frames and its page-hidden work
+        tree, x = cpu_share(launch.process.pid, self.x.process.pid, self.options.cpu_seconds)
+        self.record(program, "CPU % app hidden: tree", tree)
+        self.record(program, "CPU % app hidden: X server", x)
+        for window in windows:
+            window.map()
+        self.x.display.sync()
 
     def prime(self, program):
         launch = Launch(self, program, "ok")
@@ -683,6 +718,8 @@ def main():
     parser.add_argument("--concurrent", type=int, default=2000, help="concurrent enable_notifications calls")
     parser.add_argument("--no-states", dest="states", action="store_false",
                         help="skip the start page's checking and retry runs")
+    parser.add_argument("--no-hidden", dest="hidden", action="store_false",
+                        help="skip the CPU window with the program's windows unmapped")
     parser.add_argument("--no-calls", dest="calls", action="store_false",
                         help="skip the page-call measurements")
     parser.add_argument("--latency", type=float, default=0.0, metavar="MS",
