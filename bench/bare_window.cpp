@@ -76,8 +76,8 @@ bool answer_start_page_file(WebKitURISchemeRequest* request, const StartPage& st
 void on_bench_request(WebKitURISchemeRequest* request, gpointer data)
 {
     const auto& start = *static_cast<StartPage*>(data);
-    if (std::strcmp(webkit_uri_scheme_request_get_http_method(request), "POST") != 0 &&
-        answer_start_page_file(request, start))
+    if (std::strcmp(webkit_uri_scheme_request_get_http_method(request), "POST") != 0
+        && answer_start_page_file(request, start))
         return;
     drain_body(request);
     if (start.view && std::strcmp(webkit_uri_scheme_request_get_path(request), "/next") == 0)

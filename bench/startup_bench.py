@@ -427,7 +427,7 @@ class Bench:
             for setting in settings:
                 name, value = setting.split("=", 1)
                 env[name] = value
-            self.programs.append(Program(label, base.kind, base.argv, env=env))
+            self.programs.append(Program(label, base.kind, base.argv, env=env, start_page=base.start_page))
         if options.only:
             self.programs = [program for program in self.programs if program.label in options.only]
         if options.starts == "warm":
