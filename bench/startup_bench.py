@@ -36,12 +36,14 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from harness import XServer, base_environment, descendants, remove_tree, retry_button_shown, terminate, wait_for  # noqa: E402
 from services import SessionBus, WebServer  # noqa: E402
 
+import bench_pages  # noqa: E402
+
 TICKS = os.sysconf("SC_CLK_TCK")
 PAGE_SIZE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 
-# The page every program shows for the web app: the start page's own ball,
-# markup and styles, with a script that reports its load and then runs the
-# page-call measurements when the benchmark hands it the step.
+# The script at the end of every web app page (bench_pages.py): it reports
+# the page's load and then runs the page-call measurements when the
+# benchmark hands it the step.
 BENCH_SCRIPT = """<script>
 "use strict";
 function report(value) { return fetch("/report", { method: "POST", body: JSON.stringify(value) }); }
@@ -109,17 +111,6 @@ async function steps() {
   }
 }
 </script>"""
-
-
-def bench_page():
-    with open(os.path.join(ROOT, "offline", "index.html"), encoding="utf-8") as source:
-        html = source.read()
-    return html.replace('<script src="start.js"></script>', BENCH_SCRIPT)
-
-
-def read_file(path):
-    with open(path, encoding="utf-8") as source:
-        return source.read()
 
 
 # -- the process tree ------------------------------------------------------
@@ -201,19 +192,47 @@ class Program:
     home folder (its data and cache) against a server at the same address,
     as on a user's daily start; the others start on an empty one."""
 
-    def __init__(self, label, kind, argv, warm=False, env=None):
+    def __init__(self, label, kind, argv, warm=False, env=None, start_page=None):
         self.label, self.kind, self.argv, self.warm = label, kind, argv, warm
+        # A program that shows a start page first: its scheme's prefix, the
+        # page's address and its `connect` call's address.
+        self.start_page = start_page or (ZELVANI_START_PAGE if kind == "zelvani" else None)
         self.env = env or {}
         self.home = tempfile.mkdtemp(prefix="zelvani-warm-home-") if warm else None
         self.port = free_port() if warm else 0
         self.primed = False
 
     def warm_twin(self):
-        return Program(self.label + " warm", self.kind, self.argv, warm=True, env=self.env)
+        return Program(self.label + " warm", self.kind, self.argv, warm=True, env=self.env,
+                       start_page=self.start_page)
 
     def forget(self):
         if self.home:
             remove_tree(self.home)
+
+
+ZELVANI_START_PAGE = ("zelvani:", "zelvani://localhost/", "ipc://localhost/connect")
+# The bare window's copy of the start page (bare_window.cpp --start-page):
+# the same files on a scheme of its own, its `connect` a POST that loads the
+# web app, and nothing else of the shell.
+BARE_START_PAGE = ("bench:", "bench://localhost/", "bench://localhost/next")
+
+
+def bare_start_page_folder():
+    """The start page's three files, its script's `connect` call made a
+    request the bare window answers by loading the web app."""
+    folder = tempfile.mkdtemp(prefix="zelvani-bench-start-page-")
+    for name in ("index.html", "start.css", "start.js"):
+        with open(os.path.join(ROOT, "offline", name), encoding="utf-8") as source:
+            text = source.read()
+        if name == "start.js":
+            call = 'await window.__ZELVANI__.core.invoke("connect");'
+            if call not in text:
+                raise SystemExit("start.js no longer makes the connect call the bare window's copy replaces")
+            text = text.replace(call, 'await fetch("bench://localhost/next", { method: "POST" });')
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
+            out.write(text)
+    return folder
 
 
 def free_port():
@@ -233,9 +252,11 @@ class Launch:
         self.server.httpd.handle_error = lambda *args: None
         self.config_seen_at = None
         self.release = threading.Event()
-        page = bench.page
-        self.server.page("/app/", page)
-        self.server.routes["/app/start.css"] = (200, "text/css", bench.css, {})
+        # The web app under /app/; the start page's copy, which the bare
+        # window shows in the start page's states, under /start-copy/.
+        for prefix, routes in (("/app/", bench.routes), ("/start-copy/", bench.start_copy)):
+            for name, (content_type, body) in routes.items():
+                self.server.routes[prefix + name] = (200, content_type, body, {})
         self.server.routes["/api/config"] = self._config_route(config)
         self.env = base_environment(bench.x.name)
         if program.warm:
@@ -293,6 +314,9 @@ class Launch:
             pass
         return events
 
+    def app_prefix(self):
+        return self.server.origin + "/app/"
+
     def first(self, event, detail_prefix=""):
         return self.nth(1, event, detail_prefix)
 
@@ -309,9 +333,9 @@ class Launch:
         return sum(1 for _, name, detail in self.trace() if name == event and detail.startswith(detail_prefix))
 
     def start_page_loaded(self):
-        committed = self.first("load-committed", "zelvani:")
+        committed = self.first("load-committed", self.program.start_page[0])
         finished = self.first_after("load-finished", committed)
-        started = self.first("load-started", "http")
+        started = self.first("load-started", self.app_prefix())
         return finished if finished is not None and (started is None or finished <= started) else None
 
     def first_after(self, event, after, detail_prefix=""):
@@ -344,6 +368,22 @@ class Launch:
 
 # -- the measurements ------------------------------------------------------
 
+class BenchXServer(XServer):
+    def windows_of(self, pid):
+        """The mapped top-level windows that process `pid` made (its
+        _NET_WM_PID), the program's own and its helpers' alike."""
+        atom = self.display.intern_atom("_NET_WM_PID")
+        found = []
+        for window in self.top_windows():
+            try:
+                value = window.get_full_property(atom, 0)  # any type
+                if value and pid in list(value.value) and window.get_attributes().map_state == 2:
+                    found.append(window)
+            except Exception:  # gone while we looked
+                continue
+        return found
+
+
 class Bench:
     def __init__(self, options):
         self.options = options
@@ -351,19 +391,24 @@ class Bench:
         self.shim = os.path.join(build, "bench", "libzelvani_bench_trace.so")
         bare = os.path.join(build, "bench", "zelvani_bare_window")
         zelvani = os.path.abspath(options.zelvani or os.path.join(build, "zelvani"))
-        self.page = bench_page()
-        self.css = read_file(os.path.join(ROOT, "offline", "start.css"))
+        self.routes = bench_pages.routes(options.page, BENCH_SCRIPT)
+        self.start_copy = bench_pages.routes("start", BENCH_SCRIPT)
         self.programs = [Program("zelvani", "zelvani", [zelvani])]
         for extra in options.extra:
             label, path = extra.split("=", 1)
             self.programs.append(Program(label, "zelvani", [os.path.abspath(path)]))
+        self.start_page_folder = None
         self.programs += [Program("bare", "bare", [bare]),
                           Program("bare-nocomp", "bare", [bare, "--no-compositing"])]
         if options.sandbox:
+            self.start_page_folder = bare_start_page_folder()
             self.programs += [Program("bare-sandbox", "bare", [bare, "--sandbox"]),
-                              Program("bare-nocomp-sandbox", "bare", [bare, "--no-compositing", "--sandbox"])]
-        # Another engine's app window, only where the machine has one: the
-        # benchmark never installs it.
+                              Program("bare-nocomp-sandbox", "bare", [bare, "--no-compositing", "--sandbox"]),
+                              Program("bare-start-page", "bare",
+                                      [bare, "--no-compositing", "--sandbox", "--start-page", self.start_page_folder],
+                                      start_page=BARE_START_PAGE)]
+        # Another engine's app window, where the machine has one
+        # (scripts/bench.sh installs it).
         chromium = shutil.which("chromium")
         if chromium:
             # No calls home: on a closed network they only fail, many at a time.
@@ -382,7 +427,7 @@ class Bench:
             for setting in settings:
                 name, value = setting.split("=", 1)
                 env[name] = value
-            self.programs.append(Program(label, base.kind, base.argv, env=env))
+            self.programs.append(Program(label, base.kind, base.argv, env=env, start_page=base.start_page))
         if options.only:
             self.programs = [program for program in self.programs if program.label in options.only]
         if options.starts == "warm":
@@ -399,7 +444,7 @@ class Bench:
             self.results[program.label].setdefault(name, []).append(value)
 
     def run(self):
-        self.x = XServer(1600, 1200)
+        self.x = BenchXServer(1600, 1200)
         self.bus = SessionBus()
         try:
             for round_number in range(self.options.warmup + self.options.runs):
@@ -408,7 +453,7 @@ class Bench:
                       f"{'' if measured else ' (warm-up)'} load {os.getloadavg()[0]:.2f}", file=sys.stderr, flush=True)
                 for program in self.programs:
                     self.app_run(program, measured)
-                    if self.options.states and program.kind != "peer":
+                    if self.options.states and program.kind != "peer" and program.start_page != BARE_START_PAGE:
                         self.state_run(program, "checking", measured)
                         self.state_run(program, "retry", measured)
         finally:
@@ -417,6 +462,11 @@ class Bench:
             self.bus.stop()
             remove_tree(self.bus.directory)
             self.x.stop()
+            self.forget()
+
+    def forget(self):
+        if self.start_page_folder:
+            remove_tree(self.start_page_folder)
 
     def app_run(self, program, measured):
         if program.warm and not program.primed:
@@ -446,16 +496,29 @@ class Bench:
             self.record(program, "  web view mapped", launch.first("view-mapped"))
             self.record(program, "  web view first drawn", launch.first("view-drawn"))
             self.record(program, "  first web process started", launch.first("web-process-started"))
-            if program.kind == "zelvani":
-                self.record(program, "  start page asked for", launch.first("load-uri", "zelvani:"))
-                self.record(program, "  start page requested", launch.first("scheme-request", "zelvani:"))
-                self.record(program, "  start page answered", launch.first("scheme-answer", "zelvani:"))
-                self.record(program, "  start page committed", launch.first("load-committed", "zelvani:"))
+            app_page = launch.app_prefix()
+            if program.start_page:
+                scheme, page, connect = program.start_page
+                self.record(program, "  start page asked for", launch.first("load-uri", scheme))
+                self.record(program, "  start page requested", launch.first("scheme-request", scheme))
+                self.record(program, "  start page answered", launch.first("scheme-answer", scheme))
+                self.record(program, "  start page committed", launch.first("load-committed", scheme))
                 self.record(program, "  start page style sheet requested",
-                            launch.first("scheme-request", "zelvani://localhost/start.css"))
+                            launch.first("scheme-request", page + "start.css"))
                 self.record(program, "  start page script requested",
-                            launch.first("scheme-request", "zelvani://localhost/start.js"))
-                self.record(program, "  connect called", launch.first("scheme-request", "ipc://localhost/connect"))
+                            launch.first("scheme-request", page + "start.js"))
+                self.record(program, "  connect called", launch.first("scheme-request", connect))
+                connect_at = launch.first("scheme-request", connect)
+                self.record(program, "  connect answered", launch.first("scheme-answer", connect))
+                self.record(program, "  app navigation asked for", launch.first_after("load-uri", connect_at, app_page))
+                # The start page is often still loading when the web app's
+                # navigation is asked for: the engine takes that one up only
+                # once its main thread is done with the start page. The view
+                # already names the web app's address by then, so the start
+                # page's load is the first to finish before the web app's
+                # starts.
+                self.record(program, "  start page loaded", launch.start_page_loaded())
+            if program.kind == "zelvani":
                 self.record(program, "  server check started", launch.first("check-request"))
                 if launch.config_seen_at:
                     self.record(program, "  /api/config requested", launch.config_seen_at - launch.exec_at)
@@ -463,7 +526,6 @@ class Bench:
                 # The filter's rules: compiled (or looked up) once for the
                 # empty list when the window is made, then for the server's
                 # origins when connect navigates; the second waits on them.
-                connect_at = launch.first("scheme-request", "ipc://localhost/connect")
                 self.record(program, "  filter rules compiled, window", launch.first("filter-compiled"))
                 self.record(program, "  filter rules looked up, window", launch.first("filter-looked-up"))
                 self.record(program, "  filter rules compile asked, connect",
@@ -472,20 +534,12 @@ class Bench:
                             launch.first_after("filter-compiled", connect_at))
                 self.record(program, "  filter rules looked up, connect",
                             launch.first_after("filter-looked-up", connect_at))
-                self.record(program, "  connect answered", launch.first("scheme-answer", "ipc://localhost/connect"))
-                # After connect: the shell's earlier load of the server is
-                # the throwaway one that opens the engine's connection.
+                # The shell's earlier load of the server is the throwaway
+                # one that opens the engine's connection.
                 self.record(program, "  server connection asked for", launch.first("load-uri", "http"))
-                self.record(program, "  app navigation asked for", launch.first_after("load-uri", connect_at, "http"))
-                # The start page is often still loading when the web app's
-                # navigation is asked for: the engine starts that one only
-                # once the start page has finished. The view already names
-                # the web app's address by then, so the start page's load is
-                # the first to finish before the web app's starts.
-                self.record(program, "  start page loaded", launch.start_page_loaded())
-            self.record(program, "  app navigation: engine asks the policy", launch.first("policy-asked", "http"))
-            self.record(program, "  app navigation started", launch.first("load-started", "http"))
-            self.record(program, "  app navigation committed", launch.first("load-committed", "http"))
+            self.record(program, "  app navigation: engine asks the policy", launch.first("policy-asked", app_page))
+            self.record(program, "  app navigation started", launch.first("load-started", app_page))
+            self.record(program, "  app navigation committed", launch.first("load-committed", app_page))
             self.record(program, "  second web process started (swap)", launch.nth(2, "web-process-started"))
             # The engine's connection to the server: opened ahead of the
             # request (a preconnect) or with it, one round trip later.
@@ -496,7 +550,7 @@ class Bench:
             self.record(program, "  app document time origin", load["origin"] - launch.exec_at)
             self.record(program, "  app response end", load["origin"] + load["responseEnd"] - launch.exec_at)
             self.record(program, "  app navigation → load",
-                        load["load"] - launch.exec_at - (launch.first("load-started", "http") or 0))
+                        load["load"] - launch.exec_at - (launch.first("load-started", app_page) or 0))
             time.sleep(3)  # the figures are of a settled page
             pss, rss, uss, dirty, unreadable = memory_kb(process_tree(launch.process.pid))
             self.record(program, "PSS MB", pss / 1024)
@@ -511,10 +565,29 @@ class Bench:
             self.record(program, "CPU % app animating: tree", tree)
             self.record(program, "CPU % app animating: X server", x)
             self.record(program, "CPU % app animating: sum", tree + x)
+            if self.options.hidden:
+                self.hidden_run(launch, program)
             if self.options.calls and program.kind != "peer":
                 self.server_step(launch, program)
         finally:
             launch.stop()
+
+    def hidden_run(self, launch, program):
+        """CPU with the program's windows unmapped, as a minimised window is:
+        the page is hidden and should cost nothing."""
+        windows = self.x.windows_of(launch.process.pid)
+        if not windows:
+            return
+        for window in windows:
+            window.unmap()
+        self.x.display.sync()
+        time.sleep(1)  # the engine's last frames and its page-hidden work
+        tree, x = cpu_share(launch.process.pid, self.x.process.pid, self.options.cpu_seconds)
+        self.record(program, "CPU % app hidden: tree", tree)
+        self.record(program, "CPU % app hidden: X server", x)
+        for window in windows:
+            window.map()
+        self.x.display.sync()
 
     def prime(self, program):
         launch = Launch(self, program, "ok")
@@ -546,7 +619,7 @@ class Bench:
             self.prime(program)
         launch = Launch(self, program, "hold" if state == "checking" else "fail")
         try:
-            launch.start(f"/app/?state={state}")
+            launch.start(f"/start-copy/?state={state}")
             if program.kind == "zelvani":
                 wait_for(lambda: launch.config_seen_at, timeout=120, what="the server check")
                 # The check starts with the process, long before the window:
@@ -645,6 +718,8 @@ def main():
     parser.add_argument("--concurrent", type=int, default=2000, help="concurrent enable_notifications calls")
     parser.add_argument("--no-states", dest="states", action="store_false",
                         help="skip the start page's checking and retry runs")
+    parser.add_argument("--no-hidden", dest="hidden", action="store_false",
+                        help="skip the CPU window with the program's windows unmapped")
     parser.add_argument("--no-calls", dest="calls", action="store_false",
                         help="skip the page-call measurements")
     parser.add_argument("--latency", type=float, default=0.0, metavar="MS",
@@ -659,6 +734,15 @@ def main():
                         help="first: every start on an empty home folder (default); warm: every program "
                              "again on its own home folder and server address, kept across rounds, so each "
                              "measured start is a daily one; both: each program both ways, side by side")
+    parser.add_argument("--page", choices=bench_pages.PAGES, default="app",
+                        help="the web app page: app, a small page of its own (default); heavy, a few hundred "
+                             "DOM nodes, a web font and a script bundle of a few hundred KB; start, the start "
+                             "page's own markup and style sheet, as measured before")
+    parser.add_argument("--all-day", type=float, metavar="MINUTES",
+                        help="instead of start-ups: the shell and the bare window (no compositing, sandbox on) "
+                             "side by side this long on a busy page, their memory over time (all_day.py)")
+    parser.add_argument("--sample-seconds", type=float, default=30.0,
+                        help="how often the all-day session reads memory (default 30)")
     parser.add_argument("--quick", action="store_true", help="2 rounds, no warm-up, 3 s CPU windows")
     parser.add_argument("--traces", metavar="DIR", help="keep each start's event trace in this folder")
     parser.add_argument("--json", help="also write every sample to this file")
@@ -672,8 +756,21 @@ def main():
         # Inherited by every process the benchmark starts.
         os.sched_setaffinity(0, options.cpus)
 
+    if options.all_day:
+        options.sandbox = True
+        options.only = options.only or ["zelvani", "bare-nocomp-sandbox"]
+        options.page = "busy"
     print(f"machine: {machine()}", file=sys.stderr)
     bench = Bench(options)
+    if options.all_day:
+        import all_day
+        started_load = os.getloadavg()
+        print(f"machine: {machine()}")
+        all_day.run(bench, options.all_day, options.sample_seconds, sys.stdout)
+        ended_load = os.getloadavg()
+        print(f"\nload average (1, 5, 15 min) at start {started_load[0]:.2f} {started_load[1]:.2f} "
+              f"{started_load[2]:.2f}, at end {ended_load[0]:.2f} {ended_load[1]:.2f} {ended_load[2]:.2f}")
+        return
     started_load = os.getloadavg()
     bench.run()
     ended_load = os.getloadavg()
@@ -682,6 +779,7 @@ def main():
           f"at end {ended_load[0]:.2f} {ended_load[1]:.2f} {ended_load[2]:.2f}")
     if options.latency:
         print(f"server {options.latency:g} ms away (each new connection and each answer waits one round trip)")
+    print(f"web app page: {options.page}")
     print(f"{options.runs} measured rounds after {options.warmup} warm-up; CPU windows {options.cpu_seconds:g} s "
           f"(start page checking at most 9 s); times in ms from exec\n")
     bench.print_table(sys.stdout)

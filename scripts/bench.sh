@@ -5,6 +5,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
+# Chromium's app window is the peer column; Debian's archive has it.
+command -v chromium >/dev/null || apt-get install -y --no-install-recommends chromium
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build" --target zelvani zelvani_bare_window zelvani_bench_trace
 exec /usr/bin/python3 "$root/bench/startup_bench.py" --build "$root/build" "$@"
