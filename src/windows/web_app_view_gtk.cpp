@@ -37,7 +37,6 @@ WebAppView::WebAppView(GtkWindow* window, WebKitWebView* webview, const ViewServ
                        WebAppView* opener, std::optional<MainViewParts> main, std::optional<PopupViewParts> popup)
     : m_window(window),
       m_webview(webview),
-      m_kind(kind),
       m_download_bar(webview),
       m_question_bar(main ? std::optional<permissions::QuestionBar>(std::in_place, m_download_bar.widget())
                           : std::nullopt),

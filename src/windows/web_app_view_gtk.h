@@ -102,7 +102,6 @@ private:
 
     GtkWindow* m_window;
     WebKitWebView* m_webview;
-    WindowKind m_kind;
     // The parts, in the order they must be made: the bars around the view
     // before the keys that open them; the pop-up's watch of its first
     // navigation before the navigation policy, which may stop the
