@@ -367,11 +367,19 @@ class HangTest(ShellTestCase):
         self.assertEqual(set(buttons), set(HANG_BUTTONS))
         self.assertTrue(all(button["focusable"] and not button["focused"] for button in buttons.values()))
 
+        # F6 reaches the bar's first button, which the hung page never
+        # hands back (Tab stays in the page).
+        self.x.press_key("F6")
+        wait_for(lambda: self.hang_buttons().get("Wachten", {}).get("focused"), what="F6 on Wachten")
+
         # Wachten, by its key (the hung page keeps every other key, Tab
-        # too): the bar goes, and comes back only after ten more seconds.
+        # too): the bar goes, taking the keyboard off it, and comes back
+        # only after ten more seconds.
         self.press(window, "Wachten", keys=("Alt_L", "w"))
         waited = time.monotonic()
         wait_for(lambda: not self.bar_shows(), what="the bar gone after Wachten")
+        self.assertFalse(any(item["focused"] for item in self.widgets() if item["role"] == "push button"),
+                         "the keyboard stayed on a bar nobody sees")
         wait_for(self.bar_shows, timeout=15, what="the bar back after ten more seconds")
         self.assertGreaterEqual(time.monotonic() - waited, 9.5, "the bar came back too soon")
         self.assertIn("reageert niet", announced.next(timeout=5))
